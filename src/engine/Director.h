@@ -1,0 +1,123 @@
+// Director: runs the frame loop. Owns the running scene, the scheduler, the
+// action manager, the event dispatcher, the game-thread queue and the
+// autorelease pool's drain. The platform feeds it time, size and input.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ActionManager.h"
+#include "EventDispatcher.h"
+#include "GameThreadQueue.h"
+#include "KeyCode.h"
+#include "Scheduler.h"
+#include "Size.h"
+#include "Vec2.h"
+
+namespace engine {
+
+class Scene;
+class Touch;
+
+class Director {
+public:
+    static Director* getInstance();
+
+    // --- view -------------------------------------------------------------------
+    /// The size the game lays out in (view pixels, one design unit each).
+    Size getVisibleSize() const { return visibleSize_; }
+    Vec2 getVisibleOrigin() const { return visibleOrigin_; }
+    Size getWinSize() const { return visibleSize_; }
+    void setVisibleSize(const Size& s) { visibleSize_ = s; }
+    void setVisibleOrigin(const Vec2& o) { visibleOrigin_ = o; }
+    /// True once the platform has made a view for the director.
+    bool hasView() const { return hasView_; }
+    void setHasView(bool v) { hasView_ = v; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+    /// View pixels (top-left origin) -> GL space (bottom-left origin).
+    Vec2 convertToGL(const Vec2& viewPoint) const;
+
+    // --- scenes -----------------------------------------------------------------
+    /// Runs the first scene (retained). Ignored when a scene already runs: use replaceScene.
+    void runWithScene(Scene* scene);
+    /// Replaces the running scene at the start of the next frame (or at once when
+    /// nothing runs yet). A TransitionFade as scene fades from the old to the new.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return runningScene_; }
+    /// True while a transition is running.
+    bool isInTransition() const;
+    /// Number of scenes that have entered since start (for test summaries).
+    uint64_t getScenesEntered() const { return scenesEntered_; }
+    void noteSceneEntered() { ++scenesEntered_; }
+
+    // --- loop -------------------------------------------------------------------
+    /// One frame: queued work, input, scene swap, actions, schedules, draw, pool drain.
+    void mainLoop(float dt);
+    /// Pauses actions and schedules (input still arrives). Harmless when paused.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    /// Ends the game: the platform's loop stops.
+    void end();
+    bool hasEnded() const { return ended_; }
+    /// Stops / restarts the frame loop (mainLoop does nothing while stopped).
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    uint64_t getTotalFrames() const { return totalFrames_; }
+    /// Game time advanced so far, in seconds.
+    double getGameTime() const { return gameTime_; }
+
+    /// The drawing step of mainLoop; set by the renderer.
+    void setDrawFunction(std::function<void(Scene*)> draw) { draw_ = std::move(draw); }
+
+    // --- input (from the platform or tests, view pixels, top-left origin) --------
+    void handleTouchesBegin(const std::vector<int>& ids, const std::vector<Vec2>& viewPoints);
+    void handleTouchesMove(const std::vector<int>& ids, const std::vector<Vec2>& viewPoints);
+    void handleTouchesEnd(const std::vector<int>& ids, const std::vector<Vec2>& viewPoints);
+    void handleTouchesCancel(const std::vector<int>& ids, const std::vector<Vec2>& viewPoints);
+    void handleKey(KeyCode code, bool pressed);
+
+    // --- services -----------------------------------------------------------------
+    Scheduler* getScheduler() { return &scheduler_; }
+    ActionManager* getActionManager() { return &actionManager_; }
+    EventDispatcher* getEventDispatcher() { return &eventDispatcher_; }
+    /// Thread-safe: work for the game thread, run at the start of the next frame.
+    GameThreadQueue* getGameThreadQueue() { return &gameThreadQueue_; }
+
+    /// Drops the running scene, every listener, action, schedule, queued work
+    /// and pooled object, and returns to the start state (tests, shutdown).
+    void reset();
+
+private:
+    Director() = default;
+    void setNextScene();
+    void releaseTouches();
+
+    Size visibleSize_{1024.0f, 768.0f};
+    Vec2 visibleOrigin_;
+    bool hasView_ = false;
+    bool displayStats_ = false;
+    Scene* runningScene_ = nullptr;
+    Scene* nextScene_ = nullptr;
+    bool paused_ = false;
+    bool ended_ = false;
+    bool animating_ = true;
+    double animationInterval_ = 1.0 / 60.0;
+    uint64_t totalFrames_ = 0;
+    uint64_t scenesEntered_ = 0;
+    double gameTime_ = 0.0;
+    std::function<void(Scene*)> draw_;
+    std::map<int, Touch*> touches_;
+    Scheduler scheduler_;
+    ActionManager actionManager_;
+    EventDispatcher eventDispatcher_;
+    GameThreadQueue gameThreadQueue_;
+};
+
+}  // namespace engine
