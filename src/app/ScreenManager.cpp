@@ -1,0 +1,87 @@
+#include "app/ScreenManager.h"
+
+#include "app/Globals.h"
+#include "app/PlaceholderScene.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/TextureCache.h"
+#include "engine/TransitionFade.h"
+
+// Destinations still being built route to a placeholder scene; each is one line
+// to swap for the real scene's createScene once it lands.
+namespace {
+
+engine::Scene* makeSplash() { return PlaceholderScene::createScene("Splash"); }
+engine::Scene* makeLevelSelect() { return PlaceholderScene::createScene("LevelSelect"); }
+engine::Scene* makeHouseCleaning() { return PlaceholderScene::createScene("HouseCleaning"); }
+engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
+engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
+engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
+engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
+engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
+engine::Scene* makePlasticRecycle() { return PlaceholderScene::createScene("PlasticRecycle"); }
+engine::Scene* makeCertificate() { return PlaceholderScene::createScene("Certificate"); }
+
+void purgeTextures() { engine::TextureCache::getInstance().removeUnusedTextures(); }
+
+}  // namespace
+
+void ScreenManager::onSplash() {
+    indexScene = 0;
+    auto* director = engine::Director::getInstance();
+    if (!director->getRunningScene()) {
+        goToScene(makeSplash());
+        return;
+    }
+    purgeTextures();
+    enterWithFade(makeSplash(), kFadeSeconds);
+}
+
+void ScreenManager::onLevelSelect() {
+    indexScene = 1;
+    LevelNumber = 0;
+    purgeTextures();
+    enterWithFade(makeLevelSelect(), kLevelMapFadeSeconds);
+}
+
+void ScreenManager::onHouseCleaning() { enterLevel(1, makeHouseCleaning); }
+void ScreenManager::onWaterCleaning() { enterLevel(2, makeWaterCleaning); }
+void ScreenManager::onRoadCleaning() { enterLevel(3, makeRoadCleaning); }
+void ScreenManager::onGarbageCollecting() { enterLevel(4, makeGarbageCollecting); }
+void ScreenManager::onGarbageShorting() { enterLevel(5, makeGarbageShorting); }
+void ScreenManager::onFertilizer_making1() { enterLevel(6, makeFertilizer_making1); }
+void ScreenManager::onPlasticRecycle() { enterLevel(7, makePlasticRecycle); }
+
+void ScreenManager::onPhoto() {
+    purgeTextures();
+    goToScene(makeCertificate());
+}
+
+void ScreenManager::goToScene(engine::Scene* scene) {
+    purgeTextures();
+    if (!scene) {
+        engine::log("ScreenManager: the new scene could not be made; staying on this one");
+        return;
+    }
+    auto* director = engine::Director::getInstance();
+    if (director->getRunningScene())
+        director->replaceScene(scene);
+    else
+        director->runWithScene(scene);
+}
+
+void ScreenManager::enterLevel(int level, engine::Scene* (*makeScene)()) {
+    indexScene = 1;
+    LevelNumber = level;
+    purgeTextures();
+    enterWithFade(makeScene(), kFadeSeconds);
+}
+
+void ScreenManager::enterWithFade(engine::Scene* scene, float seconds) {
+    if (!scene) {
+        engine::log("ScreenManager: the new scene could not be made; staying on this one");
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(seconds, scene));
+}
