@@ -1,0 +1,198 @@
+#include "platform/LaunchOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace platform {
+namespace {
+
+constexpr int kMinSide = 16;
+constexpr int kMaxSide = 8192;
+
+bool parseDouble(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool parseTime(const std::string& text, double& out) { return parseDouble(text, out) && out >= 0.0; }
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    const char* begin = text.data();
+    const char* mid = begin + x;
+    const char* end = begin + text.size();
+    auto [p1, e1] = std::from_chars(begin, mid, w);
+    auto [p2, e2] = std::from_chars(mid + 1, end, h);
+    return e1 == std::errc() && p1 == mid && e2 == std::errc() && p2 == end && w >= kMinSide &&
+           w <= kMaxSide && h >= kMinSide && h <= kMaxSide;
+}
+
+bool parseSeed(const std::string& text, uint64_t& out) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+// The web service host is a name or name:port; an https:// address is taken
+// for convenience. Plain http is only for local test servers and is never
+// chosen from the command line, so the feeds always travel over HTTPS.
+bool webHostFrom(std::string url, std::string& host, std::string& err) {
+    if (url.rfind("http://", 0) == 0) {
+        err = "--web-host does not take plain http; give a host name or an https:// address";
+        return false;
+    }
+    if (url.rfind("https://", 0) == 0) url.erase(0, 8);
+    if (!url.empty() && url.back() == '/') url.pop_back();
+    if (url.empty() || url.find_first_of("/?#@ ") != std::string::npos) {
+        err = "--web-host wants a host name, host:port or https://host[:port]";
+        return false;
+    }
+    host = url;
+    return true;
+}
+
+struct Flag {
+    int values;  // how many arguments follow the flag
+    std::function<bool(LaunchOptions&, const std::vector<std::string>&, std::string&)> apply;
+};
+
+const std::map<std::string, Flag>& flags() {
+    static const std::map<std::string, Flag> table = {
+        {"--size", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
+             if (parseSize(v[0], o.width, o.height)) return true;
+             err = "--size wants WxH with each side " + std::to_string(kMinSide) + ".." +
+                   std::to_string(kMaxSide) + ", got '" + v[0] + "'";
+             return false;
+         }}},
+        {"--headless", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.headless = true; }}},
+        {"--seconds", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
+             double s = 0.0;
+             if (!parseTime(v[0], s)) {
+                 err = "--seconds wants a number of seconds >= 0, got '" + v[0] + "'";
+                 return false;
+             }
+             o.seconds = s;
+             return true;
+         }}},
+        {"--input", {1, [](LaunchOptions& o, const auto& v, std::string&) {
+             o.inputFile = v[0];
+             return true;
+         }}},
+        {"--screenshot", {2, [](LaunchOptions& o, const auto& v, std::string& err) {
+             double t = 0.0;
+             if (!parseTime(v[0], t)) {
+                 err = "--screenshot wants a time in seconds >= 0 and a file, got '" + v[0] + "'";
+                 return false;
+             }
+             if (v[1].empty()) {
+                 err = "--screenshot wants a file name";
+                 return false;
+             }
+             o.screenshots.push_back({t, v[1]});
+             return true;
+         }}},
+        {"--dump-scene", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
+             double t = 0.0;
+             if (!parseTime(v[0], t)) {
+                 err = "--dump-scene wants a time in seconds >= 0, got '" + v[0] + "'";
+                 return false;
+             }
+             o.sceneDumps.push_back(t);
+             return true;
+         }}},
+        {"--monkey", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
+             uint64_t seed = 0;
+             if (!parseSeed(v[0], seed)) {
+                 err = "--monkey wants a whole number seed, got '" + v[0] + "'";
+                 return false;
+             }
+             o.monkeySeed = seed;
+             return true;
+         }}},
+        {"--data-dir", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
+             if (v[0].empty()) {
+                 err = "--data-dir wants a folder";
+                 return false;
+             }
+             o.dataDir = v[0];
+             return true;
+         }}},
+        {"--assets", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
+             if (v[0].empty()) {
+                 err = "--assets wants a folder";
+                 return false;
+             }
+             o.assetDirs.push_back(v[0]);
+             return true;
+         }}},
+        {"--online", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.online = true; }}},
+        {"--web-host", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
+             if (!webHostFrom(v[0], o.webHost, err)) {
+                 err += ", got '" + v[0] + "'";
+                 return false;
+             }
+             return true;
+         }}},
+        {"--no-ads", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.noAds = true; }}},
+        {"--deny-video", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.denyVideo = true; }}},
+        {"--open-links", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.openLinks = true; }}},
+        {"--help", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.help = true; }}},
+        {"-h", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.help = true; }}},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::optional<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& args, std::string& error) {
+    LaunchOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        auto it = flags().find(args[i]);
+        if (it == flags().end()) {
+            error = "unknown option '" + args[i] + "' (try --help)";
+            return std::nullopt;
+        }
+        const Flag& flag = it->second;
+        if (args.size() - 1 - i < static_cast<size_t>(flag.values)) {
+            error = args[i] + " needs " + std::to_string(flag.values) + " value" + (flag.values > 1 ? "s" : "");
+            return std::nullopt;
+        }
+        std::vector<std::string> values(args.begin() + static_cast<long>(i) + 1,
+                                        args.begin() + static_cast<long>(i) + 1 + flag.values);
+        if (!flag.apply(options, values, error)) return std::nullopt;
+        i += static_cast<size_t>(flag.values);
+    }
+    return options;
+}
+
+std::string LaunchOptions::usage(const std::string& programName) {
+    return "usage: " + programName + " [options]\n"
+           "  --size WxH            visible size the game lays out in (default 1024x768;\n"
+           "                        e.g. 1136x640, or 768x1024 for portrait)\n"
+           "  --headless            no window: software renderer, as fast as possible\n"
+           "                        (the default when there is no display)\n"
+           "  --seconds S           run S seconds of game time (60*S frames), then exit 0\n"
+           "  --input FILE          replay timed events: 'T down X Y', 'T move X Y', 'T up X Y',\n"
+           "                        'T key' (T seconds, X Y view pixels from the top left, # comments)\n"
+           "  --screenshot T FILE   write a PNG of the frame at game time T (repeatable)\n"
+           "  --dump-scene T        print the running scene's node tree at game time T (repeatable)\n"
+           "  --monkey SEED         random taps, drags and key releases for the whole run;\n"
+           "                        prints one summary line at the end\n"
+           "  --data-dir DIR        writable folder (default $XDG_DATA_HOME/pellowick\n"
+           "                        or ~/.local/share/pellowick)\n"
+           "  --assets DIR          an extra asset folder, searched first (repeatable)\n"
+           "  --online              the host reports a network connection (default: offline)\n"
+           "  --web-host HOST       the web service host: name, name:port or https://name[:port]\n"
+           "  --no-ads              the host reports no interstitial available\n"
+           "  --deny-video          the host declines rewarded videos\n"
+           "  --open-links          open store and web pages in the browser (default: log only)\n"
+           "  --help                this list\n";
+}
+
+}  // namespace platform
