@@ -3,8 +3,14 @@
 // Life: startWithTarget(node) -> step(dt) every frame until isDone() -> stop().
 // Interval actions map elapsed time to t in [0, 1] and call update(t); instant
 // actions run update(1) on their first step. Composite actions (Sequence,
-// Repeat, ...) drive their children through update(t), which carries the
-// leftover time of a frame from one child into the next.
+// Repeat, ...) drive their children through advance(dt), which hands back the
+// part of a frame a child did not use, so the next child (or the next round of
+// a repeat) gets it: no frame is lost at a hand-over and loops do not drift.
+//
+// Actions do not retain their node: the action manager removes a node's actions
+// (and calls stop() on them) when the node is cleaned up or goes away. A
+// composite notices a stop() that happens inside its own step (a call-back that
+// removes the node, say) and runs nothing further.
 #pragma once
 #include "Ref.h"
 
@@ -16,14 +22,16 @@ class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
+    /// Binds the action to the node and reads the node's start state (the node is not retained).
     virtual void startWithTarget(Node* target);
+    /// Ends the action, finished or not; afterwards it no longer touches the node. Safe to call twice.
     virtual void stop();
     virtual bool isDone() const;
     /// Advances by dt seconds.
     virtual void step(float dt) = 0;
     /// t in [0, 1]: fraction of the action's duration.
     virtual void update(float t) = 0;
-    /// A fresh copy, not started.
+    /// A fresh copy, not started, autoreleased like the result of create().
     virtual Action* clone() const = 0;
 
     Node* getTarget() const { return target_; }
@@ -33,6 +41,20 @@ public:
 
 protected:
     Action() = default;
+
+    /// Holds one reference for a scope: a step whose children may drop every other
+    /// reference to this action (by removing the node, say) must not end inside a freed object.
+    class KeepAlive {
+    public:
+        explicit KeepAlive(Ref* r) : ref_(r) { ref_->retain(); }
+        ~KeepAlive() { ref_->release(); }
+        KeepAlive(const KeepAlive&) = delete;
+        KeepAlive& operator=(const KeepAlive&) = delete;
+
+    private:
+        Ref* ref_;
+    };
+
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;
     int tag_ = INVALID_TAG;
@@ -41,34 +63,53 @@ protected:
 /// An action with a duration in seconds.
 class FiniteTimeAction : public Action {
 public:
+    /// Seconds: an action within this of its end counts as ended. Frame times
+    /// summed in floats miss an exact end by a few millionths of a second at most.
+    static constexpr double TIME_EPSILON = 1e-6;
+
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
     FiniteTimeAction* clone() const override = 0;
+
+    /// Advances by dt seconds (which may be a hair below 0) and returns the part of dt not used:
+    /// 0 while the action runs, the rest of the frame once it is done (a hair below 0
+    /// when it ended within TIME_EPSILON before the frame's end).
+    virtual float advance(float dt) = 0;
+    void step(float dt) final { advance(dt); }
 
 protected:
     float duration_ = 0.0f;
 };
 
-/// Runs over its duration: step adds dt to the elapsed time and calls update(elapsed / duration).
+/// Runs over its duration: advancing adds dt to the elapsed time and calls update(elapsed / duration).
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override;
-    float getElapsed() const { return elapsed_; }
+    float advance(float dt) override;
+    bool isDone() const override { return done_; }
+    /// Seconds since start.
+    float getElapsed() const { return static_cast<float>(elapsed_); }
     ActionInterval* clone() const override = 0;
 
 protected:
+    /// Duration in seconds; a negative or NaN duration counts as 0.
     bool initWithDuration(float d);
-    float elapsed_ = 0.0f;
+    /// For composites: update(t) moves forward to t * duration by advancing (never back).
+    void seek(float t);
+    /// True at the end, or within TIME_EPSILON before it.
+    bool reachedEnd() const { return elapsed_ >= static_cast<double>(duration_) - TIME_EPSILON; }
+
+    // Double so that long actions sum hundreds of frame times without losing a frame.
+    double elapsed_ = 0.0;
+    bool done_ = false;
 };
 
-/// Happens at once: done after its first step.
+/// Happens at once: done after its first step, using none of the frame's time.
 class ActionInstant : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
-    bool isDone() const override;
+    float advance(float dt) override;
+    bool isDone() const override { return done_; }
     ActionInstant* clone() const override = 0;
 
 protected:
