@@ -1,10 +1,15 @@
 // ActionManager: the running actions of every node. Owned by the director.
 //
-// Retains each action while it runs. An action added during a frame first
-// advances in the next frame. Safe against adding and removing actions (and
-// nodes going away) from inside a step.
+// Retains each action while it runs, and its target during each step (so an
+// action that removes its own node cannot free it under us). An action added
+// during a frame first advances in the next frame. Safe against adding and
+// removing actions (and nodes going away) from inside a step. Actions step
+// in the order they were added; a finished action is stopped and dropped.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -14,9 +19,19 @@ class Node;
 
 class ActionManager {
 public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    /// Retains the action and starts it on target; it first steps in the next frame.
+    /// It starts paused when asked to or when the target's other actions are paused.
+    /// An action that is already running is left alone (one action, one target).
     void addAction(Action* action, Node* target, bool paused);
+    /// Drops the action (not stopped: stop() is for actions that finish).
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
+    /// Drops the first action of target with the tag.
     void removeActionByTag(int tag, Node* target);
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
@@ -25,8 +40,12 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
 
+    /// Opens a new frame (the director calls it at the start of every frame,
+    /// even a paused one). Without it, every update() opens its own frame.
+    void beginFrame();
     /// Steps every running, unpaused action that was added before this frame.
     void update(float dt);
+    uint64_t frame() const { return frame_; }
 
 private:
     struct Entry {
@@ -36,9 +55,17 @@ private:
         bool dead = false;
         uint64_t addedFrame = 0;
     };
+    void kill(Entry& e);
+    void purgeDead();
+
     std::vector<Entry> entries_;
+    // Live actions per target: a node going away skips the scan when it has none.
+    std::unordered_map<const Node*, size_t> liveByTarget_;
+    std::unordered_set<const Action*> liveActions_;
     uint64_t frame_ = 0;
+    bool frameOpen_ = false;
     bool updating_ = false;
+    bool hasDead_ = false;
 };
 
 }  // namespace engine

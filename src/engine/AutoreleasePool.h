@@ -1,5 +1,6 @@
 // AutoreleasePool: references handed over by autorelease(), dropped once a frame.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace engine {

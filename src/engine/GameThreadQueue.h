@@ -1,6 +1,7 @@
 // GameThreadQueue: work posted from any thread, run on the game thread at the
 // start of the next frame, in the order posted.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <vector>

@@ -5,6 +5,7 @@
 // A parent retains its children. Removing a child with cleanup stops its
 // actions and schedules (and those of its subtree).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -186,6 +187,8 @@ protected:
     void setParent(Node* parent) { parent_ = parent; }
 
 private:
+    /// False (with a log line) for a null child, one with a parent, or an ancestor.
+    bool canAdopt(const Node* child) const;
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
 
@@ -210,6 +213,8 @@ private:
     mutable std::vector<Node*> children_;
     mutable bool childrenDirty_ = false;
     bool running_ = false;
+    /// Paused by pause() or onExit(): new actions and schedules start paused too.
+    bool paused_ = false;
 };
 
 }  // namespace engine

@@ -24,7 +24,7 @@ public:
 
     /// Takes the image's texture and its whole size as texture rectangle and content size.
     void setTexture(const std::string& fileName);
-    /// Takes the texture and its whole size.
+    /// Takes the texture and its whole size (the file name becomes empty).
     void setTexture(Texture2D* texture);
     Texture2D* getTexture() const { return texture_; }
     /// The part of the texture drawn, in texture pixels (top-left origin); sets the content size.
@@ -44,6 +44,8 @@ protected:
     Sprite();
 
 private:
+    void applyTexture(Texture2D* texture);
+
     Texture2D* texture_ = nullptr;
     Rect textureRect_;
     std::string fileName_;

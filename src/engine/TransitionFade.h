@@ -23,8 +23,12 @@ public:
     uint8_t getFadeOpacity() const;
     /// True in the second half (the new scene is the one shown).
     bool isShowingInScene() const;
-    /// Finishes at once (a second replace during the fade uses it).
+    /// Finishes at once: the old scene exits and is released (a second replace
+    /// during the fade uses it). The director then runs the new scene alone.
     void finish();
+    /// Advances the fade by dt seconds; finishes it once the duration has passed.
+    /// The director calls it once a frame.
+    void advance(float dt);
     bool isFinished() const { return finished_; }
 
     void onEnter() override;
@@ -42,7 +46,7 @@ private:
     Scene* inScene_ = nullptr;
     Scene* outScene_ = nullptr;
     float duration_ = 0.0f;
-    float elapsed_ = 0.0f;
+    double elapsed_ = 0.0;
     Color3B color_;
     bool finished_ = false;
 };
