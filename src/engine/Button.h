@@ -18,6 +18,7 @@ public:
 
     /// An empty pressedImage means none. A missing file shows the placeholder.
     static Button* create(const std::string& normalImage, const std::string& pressedImage = "");
+    ~Button() override;
     bool init() override;
 
     /// Replaces both images (empty pressed: none); the button takes the normal image's size.
@@ -65,6 +66,7 @@ private:
     ScrollView* forwardTo_ = nullptr;  // retained while the touch is shared with it
     bool armed_ = false;               // a release inside still clicks
     bool highlighted_ = false;
+    bool zoomed_ = false;
     float restScaleX_ = 1.0f;
     float restScaleY_ = 1.0f;
 };

@@ -12,6 +12,7 @@ class MenuItemSprite : public MenuItem {
 public:
     /// selected may be null. The item adopts both sprites as children.
     static MenuItemSprite* create(Sprite* normal, Sprite* selected, Callback callback = nullptr);
+    ~MenuItemSprite() override;
 
     /// Replaces the normal sprite (null leaves it as it is); the item takes its size.
     void setNormalImage(Sprite* image);

@@ -1,0 +1,100 @@
+#include "Widget.h"
+
+#include "Director.h"
+#include "EventListenerTouchOneByOne.h"
+#include "ScrollView.h"
+#include "Touch.h"
+
+namespace engine {
+
+Widget::~Widget() {
+    if (listener_) {
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+        listener_->release();
+    }
+}
+
+bool Widget::init() {
+    if (!Node::init()) return false;
+    listener_ = EventListenerTouchOneByOne::create();
+    if (!listener_) return false;
+    listener_->retain();
+    listener_->setSwallowTouches(true);
+    // A handler may free the widget (a click that closes its pop-up): hold it for the call.
+    listener_->onTouchBegan = [this](Touch* touch, Event*) {
+        retain();
+        bool claimed = enabled_ && touchEnabled_ && touchBegan(touch);
+        release();
+        return claimed;
+    };
+    listener_->onTouchMoved = [this](Touch* touch, Event*) {
+        retain();
+        touchMoved(touch);
+        release();
+    };
+    listener_->onTouchEnded = [this](Touch* touch, Event*) {
+        retain();
+        touchEnded(touch);
+        release();
+    };
+    listener_->onTouchCancelled = [this](Touch* touch, Event*) {
+        retain();
+        touchCancelled(touch);
+        release();
+    };
+    return true;
+}
+
+void Widget::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!enabled) dropTouch();
+}
+
+void Widget::setTouchEnabled(bool enabled) {
+    if (touchEnabled_ == enabled) return;
+    touchEnabled_ = enabled;
+    if (!enabled) dropTouch();
+}
+
+void Widget::setSwallowTouches(bool swallow) {
+    if (listener_) listener_->setSwallowTouches(swallow);
+}
+
+bool Widget::isSwallowTouches() const { return listener_ && listener_->isSwallowTouches(); }
+
+bool Widget::hitTest(const Vec2& worldPoint) const {
+    Vec2 p = convertToNodeSpace(worldPoint);
+    return Rect(Vec2::ZERO, getContentSize()).containsPoint(p);
+}
+
+bool Widget::isReachableAt(const Vec2& worldPoint) const {
+    for (const Node* node = this; node; node = node->getParent()) {
+        if (!node->isVisible()) return false;
+        if (node == this) continue;
+        if (auto* view = dynamic_cast<const ScrollView*>(node)) {
+            if (!view->isEnabled() || !view->isTouchEnabled()) return false;
+            if (view->isClippingEnabled() && !view->containsWorldPoint(worldPoint)) return false;
+        }
+    }
+    return true;
+}
+
+ScrollView* Widget::getEnclosingScrollView() const {
+    for (Node* node = getParent(); node; node = node->getParent())
+        if (auto* view = dynamic_cast<ScrollView*>(node)) return view;
+    return nullptr;
+}
+
+void Widget::onEnter() {
+    Node::onEnter();
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
+}
+
+void Widget::onExit() {
+    dropTouch();
+    Director::getInstance()->getEventDispatcher()->removeEventListener(listener_);
+    Node::onExit();
+}
+
+}  // namespace engine
