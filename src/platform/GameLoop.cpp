@@ -73,6 +73,7 @@ void GameLoop::deliver(const InputEvent& event) {
 }
 
 void GameLoop::step() {
+    if (hooks_.beforeStep) hooks_.beforeStep(frames_);
     while (scriptNext_ < script_.size() && frameBefore(script_[scriptNext_].time) <= frames_)
         deliver(script_[scriptNext_++]);
     if (monkey_)

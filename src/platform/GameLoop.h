@@ -33,6 +33,8 @@ public:
         std::function<bool(const std::string&)> screenshot;
         /// Where scene dumps and notes go; default: standard output.
         std::function<void(const std::string&)> print;
+        /// Runs before each step with its 0-based number (the host's delayed answers).
+        std::function<void(uint64_t)> beforeStep;
     };
 
     enum class End { FrameLimit, GameEnded, WindowClosed };
