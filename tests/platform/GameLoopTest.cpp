@@ -94,8 +94,8 @@ TEST_F(GameLoopTest, ScriptedEventsArriveInTheFrameOfTheirTime) {
     } expected[] = {{'d', 30, 100, h - 200}, {'m', 36, 110, h - 210}, {'u', 60, 120, h - 220}, {'k', 90, 0, 0}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(seen_[i].what, expected[i].what);
-        // The frame counter reads the frame being run (0-based) or the one after, by engine.
-        EXPECT_NEAR(static_cast<double>(seen_[i].frame), static_cast<double>(expected[i].frame), 1.0) << i;
+        // The director counts the frame it is running from 1: step 30 (from 0) is its frame 31.
+        EXPECT_EQ(seen_[i].frame, expected[i].frame + 1) << i;
         EXPECT_FLOAT_EQ(seen_[i].x, expected[i].x);
         EXPECT_FLOAT_EQ(seen_[i].y, expected[i].y);
     }
