@@ -15,10 +15,6 @@ bool contains(const std::vector<Touch*>& touches, const Touch* touch) {
     return std::find(touches.begin(), touches.end(), touch) != touches.end();
 }
 
-void erase(std::vector<Touch*>& touches, const Touch* touch) {
-    touches.erase(std::remove(touches.begin(), touches.end(), touch), touches.end());
-}
-
 Node* rootOf(Node* node) {
     while (node->getParent()) node = node->getParent();
     return node;
@@ -154,17 +150,22 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     if (current.empty()) return;
 
     ++dispatching_;
+    // Both kinds fixed now: a listener added by a one-by-one handler waits for the next event.
+    std::vector<EventListener*> oneByOne = sortedListeners(EventListener::Type::TouchOneByOne);
+    std::vector<EventListener*> allAtOnce = sortedListeners(EventListener::Type::TouchAllAtOnce);
     Event event(Event::Type::Touch);
     std::vector<Touch*> left;
-    dispatchOneByOne(phase, current, event, left);
-    if (!event.isStopped() && !left.empty()) dispatchAllAtOnce(phase, left, event);
+    dispatchOneByOne(phase, current, oneByOne, event, left);
+    if (!event.isStopped() && !left.empty()) dispatchAllAtOnce(phase, left, allAtOnce, event);
+    releaseAll(oneByOne);
+    releaseAll(allAtOnce);
     if (endsTouch(phase)) forgetTouches(current);
     if (--dispatching_ == 0) purgeRemoved();
 }
 
-void EventDispatcher::dispatchOneByOne(TouchPhase phase, const std::vector<Touch*>& touches, Event& event,
+void EventDispatcher::dispatchOneByOne(TouchPhase phase, const std::vector<Touch*>& touches,
+                                       const std::vector<EventListener*>& listeners, Event& event,
                                        std::vector<Touch*>& left) {
-    std::vector<EventListener*> listeners = sortedListeners(EventListener::Type::TouchOneByOne);
     for (Touch* touch : touches) {
         if (event.isStopped()) break;
         bool swallowed = phase != TouchPhase::Began && contains(swallowedTouches_, touch);
@@ -189,18 +190,17 @@ void EventDispatcher::dispatchOneByOne(TouchPhase phase, const std::vector<Touch
             EventListenerTouchOneByOne::Handler handler = phase == TouchPhase::Moved   ? listener->onTouchMoved
                                                           : phase == TouchPhase::Ended ? listener->onTouchEnded
                                                                                        : listener->onTouchCancelled;
-            if (phase != TouchPhase::Moved) erase(listener->claimedTouches, touch);
+            if (phase != TouchPhase::Moved) std::erase(listener->claimedTouches, touch);
             bool swallows = listener->isSwallowTouches();
             if (handler) handler(touch, &event);
             if (swallows) break;
         }
         if (!swallowed) left.push_back(touch);
     }
-    releaseAll(listeners);
 }
 
-void EventDispatcher::dispatchAllAtOnce(TouchPhase phase, const std::vector<Touch*>& touches, Event& event) {
-    std::vector<EventListener*> listeners = sortedListeners(EventListener::Type::TouchAllAtOnce);
+void EventDispatcher::dispatchAllAtOnce(TouchPhase phase, const std::vector<Touch*>& touches,
+                                        const std::vector<EventListener*>& listeners, Event& event) {
     for (EventListener* base : listeners) {
         if (event.isStopped()) break;
         if (!isLive(base)) continue;
@@ -213,16 +213,15 @@ void EventDispatcher::dispatchAllAtOnce(TouchPhase phase, const std::vector<Touc
         event.setCurrentTarget(listener->getAssociatedNode());
         handler(touches, &event);
     }
-    releaseAll(listeners);
 }
 
 void EventDispatcher::forgetTouches(const std::vector<Touch*>& touches) {
     for (Touch* touch : touches) {
-        erase(liveTouches_, touch);
-        erase(swallowedTouches_, touch);
+        std::erase(liveTouches_, touch);
+        std::erase(swallowedTouches_, touch);
         for (EventListener* listener : listeners_)
             if (listener->getType() == EventListener::Type::TouchOneByOne)
-                erase(static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches, touch);
+                std::erase(static_cast<EventListenerTouchOneByOne*>(listener)->claimedTouches, touch);
     }
 }
 

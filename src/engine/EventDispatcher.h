@@ -49,9 +49,10 @@ private:
     std::vector<EventListener*> sortedListeners(EventListener::Type type) const;
     static bool isLive(const EventListener* listener);
     void releaseAll(std::vector<EventListener*>& listeners);
-    void dispatchOneByOne(TouchPhase phase, const std::vector<Touch*>& touches, Event& event,
-                          std::vector<Touch*>& left);
-    void dispatchAllAtOnce(TouchPhase phase, const std::vector<Touch*>& touches, Event& event);
+    void dispatchOneByOne(TouchPhase phase, const std::vector<Touch*>& touches,
+                          const std::vector<EventListener*>& listeners, Event& event, std::vector<Touch*>& left);
+    void dispatchAllAtOnce(TouchPhase phase, const std::vector<Touch*>& touches,
+                           const std::vector<EventListener*>& listeners, Event& event);
     void forgetTouches(const std::vector<Touch*>& touches);
     void purgeRemoved();
     void detach(EventListener* listener);
