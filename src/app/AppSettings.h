@@ -13,6 +13,8 @@ public:
     static constexpr const char* kHostClassPath = "com/holvenart/pellowick/AppActivity";
     /// The host's feedback class, JNI slash form (only calls us: endGame).
     static constexpr const char* kFeedbackClassPath = "com/holvenart/pellowick/Feedback";
+    /// Name of the game's view (the window title on the desktop).
+    static constexpr const char* kViewName = "Pellowick";
 
     // --- ad identifiers, in the order the host's loadApp takes them ---------------
     static constexpr const char* kAdMobAppId = "ca-app-pub-3827415938261730~8172839405";
