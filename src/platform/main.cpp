@@ -1,11 +1,4 @@
-// pellowick: the desktop program. For now, a headless run of an empty scene.
-#include "engine/Director.h"
-#include "engine/Scene.h"
+// pellowick: the desktop program (see DesktopProgram.h and --help).
+#include "platform/DesktopProgram.h"
 
-int main() {
-    auto* director = engine::Director::getInstance();
-    director->runWithScene(engine::Scene::create());
-    for (int frame = 0; frame < 120 && !director->hasEnded(); ++frame) director->mainLoop(1.0f / 60.0f);
-    director->reset();
-    return 0;
-}
+int main(int argc, char** argv) { return platform::DesktopProgram::main(argc, argv); }

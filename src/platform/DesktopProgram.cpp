@@ -1,0 +1,236 @@
+#include "platform/DesktopProgram.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "app/AppInit.h"
+#include "app/AppSettings.h"
+#include "engine/Application.h"
+#include "engine/AudioEngine.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/UserDefault.h"
+#include "platform/DesktopWindow.h"
+#include "platform/GameLoop.h"
+#include "platform/HostActivity.h"
+#include "platform/InputScript.h"
+#include "platform/LaunchOptions.h"
+#include "platform/MixerAudioBackend.h"
+#include "platform/MonkeyInput.h"
+#include "platform/UserFolders.h"
+
+namespace platform {
+namespace {
+
+const char* endName(GameLoop::End end) {
+    switch (end) {
+        case GameLoop::End::FrameLimit: return "time up";
+        case GameLoop::End::GameEnded: return "the game ended";
+        case GameLoop::End::WindowClosed: return "window closed";
+    }
+    return "?";
+}
+
+bool setUpFolders(const LaunchOptions& options) {
+    auto& files = engine::FileUtils::getInstance();
+    std::string data = options.dataDir.empty() ? UserFolders::defaultDataFolder() : options.dataDir;
+    if (data.back() != '/') data += '/';
+    if (!UserFolders::makeFolders(data)) {
+        engine::log("pellowick: cannot create the data folder %s", data.c_str());
+        return false;
+    }
+    files.setWritablePath(data);
+    engine::UserDefault::getInstance()->setFolder(data);
+
+    for (const auto& dir : options.assetDirs) {
+        std::vector<std::string> one = UserFolders::assetFolders({dir}, "/nonexistent");
+        if (one.empty()) engine::log("pellowick: asset folder %s does not exist", dir.c_str());
+    }
+    std::vector<std::string> assets = UserFolders::assetFolders(options.assetDirs, files.getProgramFolder());
+    if (assets.empty()) {
+        engine::log("pellowick: no assets folder found; pictures show as placeholders "
+                    "(tools/make-placeholder-assets writes some)");
+    } else {
+        files.setSearchPaths(assets);
+    }
+    engine::log("pellowick: data folder %s; assets from %s", data.c_str(),
+                assets.empty() ? "nowhere" : assets.front().c_str());
+    return true;
+}
+
+// The view: a window with an accelerated renderer (software when there is
+// none), or an offscreen picture when headless or when no window can be had.
+struct View {
+    DesktopWindow window;
+    SDL_Renderer* windowRenderer = nullptr;
+    engine::Renderer renderer;
+    bool headless = true;
+
+    bool open(const LaunchOptions& options) {
+        headless = options.headless || !DesktopWindow::displayNamed();
+        if (!headless && window.open(AppSettings::kViewName, options.width, options.height)) {
+            windowRenderer = SDL_CreateRenderer(window.sdlWindow(), -1,
+                                                SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            const char* kind = "accelerated";
+            if (!windowRenderer) {
+                engine::log("pellowick: no accelerated renderer (%s); drawing in software", SDL_GetError());
+                windowRenderer = SDL_CreateRenderer(window.sdlWindow(), -1, SDL_RENDERER_SOFTWARE);
+                kind = "software";
+            }
+            if (windowRenderer && renderer.attach(windowRenderer)) {
+                engine::log("pellowick: window %dx%d, %s renderer", options.width, options.height, kind);
+                return true;
+            }
+            engine::log("pellowick: cannot draw in the window (%s); running headless", SDL_GetError());
+            close();
+        }
+        headless = true;
+        if (!renderer.createHeadless(options.width, options.height)) return false;
+        engine::log("pellowick: headless %dx%d", options.width, options.height);
+        return true;
+    }
+
+    void close() {
+        renderer.detach();
+        if (windowRenderer) SDL_DestroyRenderer(windowRenderer);
+        windowRenderer = nullptr;
+        window.close();
+    }
+};
+
+// The phone's start-up: init hook, GL context attributes, the view, launching finished.
+bool startGame(View& view, const LaunchOptions& options) {
+    auto* director = engine::Director::getInstance();
+    appInit();
+    engine::Application* app = engine::Application::getInstance();
+    if (app) app->initGLContextAttrs();
+    if (!view.open(options)) return false;
+    director->setVisibleSize(engine::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
+    director->setVisibleOrigin(engine::Vec2(0.0f, 0.0f));
+    director->setHasView(true);
+    view.renderer.installInDirector();
+    if (!app) {
+        engine::log("pellowick: no application object; running an empty scene");
+        director->runWithScene(engine::Scene::create());
+        return true;
+    }
+    if (!app->applicationDidFinishLaunching()) {
+        engine::log("pellowick: the game did not finish launching");
+        return false;
+    }
+    return true;
+}
+
+double realSeconds() {
+    static const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / frequency;
+}
+
+}  // namespace
+
+int DesktopProgram::main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = LaunchOptions::parse(args, error);
+    if (!options) {
+        std::fprintf(stderr, "pellowick: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (options->help) {
+        std::fputs(LaunchOptions::usage("pellowick").c_str(), stdout);
+        return kExitOk;
+    }
+    return run(*options);
+}
+
+int DesktopProgram::run(const LaunchOptions& options) {
+    std::vector<InputEvent> script;
+    if (!options.inputFile.empty()) {
+        std::string error;
+        if (!InputScript::load(options.inputFile, script, error)) {
+            std::fprintf(stderr, "pellowick: %s\n", error.c_str());
+            return kExitUsage;
+        }
+    }
+    if (!options.webHost.empty() && !AppSettings::setWebServiceHost(options.webHost)) {
+        std::fprintf(stderr, "pellowick: --web-host %s was refused\n", options.webHost.c_str());
+        return kExitUsage;
+    }
+    if (!setUpFolders(options)) return kExitFailed;
+    if (options.monkeySeed) engine::seedRandom(*options.monkeySeed);
+
+    auto* director = engine::Director::getInstance();
+    HostActivity host({.online = options.online,
+                       .adsAvailable = !options.noAds,
+                       .grantVideos = !options.denyVideo,
+                       .openLinks = options.openLinks});
+    host.setLinkOpener([](const std::string& url) {
+        if (SDL_OpenURL(url.c_str()) != 0) engine::log("pellowick: cannot open %s (%s)", url.c_str(), SDL_GetError());
+    });
+    host.install();
+
+    View view;
+    int status = kExitOk;
+    if (!startGame(view, options)) {
+        status = kExitFailed;
+    } else {
+        if (!view.headless) {
+            if (auto out = MixerAudioBackend::open()) engine::AudioEngine::getInstance()->setBackend(std::move(out));
+        }
+        std::unique_ptr<MonkeyInput> monkey;
+        if (options.monkeySeed)
+            monkey = std::make_unique<MonkeyInput>(*options.monkeySeed, static_cast<float>(options.width),
+                                                   static_cast<float>(options.height));
+
+        GameLoop::Hooks hooks;
+        hooks.beforeStep = [&host](uint64_t frame) { host.onFrame(frame); };
+        hooks.screenshot = [&view](const std::string& file) { return view.renderer.saveScreenshot(file); };
+        if (!view.headless) {
+            hooks.pollEvents = [&view] { return view.window.pollEvents(); };
+            hooks.present = [&view] { view.renderer.present(); };
+            hooks.realClock = realSeconds;
+            hooks.wait = [&view](double s) { view.window.waitEvent(s); };
+        }
+        GameLoop loop(hooks);
+        if (options.seconds) loop.setFrameLimit(static_cast<uint64_t>(std::llround(*options.seconds * 60.0)));
+        else if (view.headless) engine::log("pellowick: headless with no --seconds: running until the game ends");
+        loop.setScript(std::move(script));
+        loop.setMonkey(monkey.get());
+        for (const auto& shot : options.screenshots) loop.addScreenshot(shot.time, shot.file);
+        for (double t : options.sceneDumps) loop.addSceneDump(t);
+
+        status = loop.run();
+        engine::log("pellowick: %llu frames (%.3f s of game time), %s",
+                    static_cast<unsigned long long>(loop.frames()), static_cast<double>(loop.frames()) / 60.0,
+                    endName(loop.end()));
+        if (monkey) {
+            std::printf("monkey: seed %llu, frames %llu, touches %llu, key releases %llu, scenes entered %llu, "
+                        "nodes alive %ld\n",
+                        static_cast<unsigned long long>(monkey->seed()),
+                        static_cast<unsigned long long>(loop.frames()),
+                        static_cast<unsigned long long>(monkey->touchesBegun()),
+                        static_cast<unsigned long long>(monkey->keyReleases()),
+                        static_cast<unsigned long long>(director->getScenesEntered()),
+                        engine::Ref::liveObjectCount());
+            std::fflush(stdout);
+        }
+    }
+
+    // Down in the reverse order of start-up; the sound output goes before SDL does.
+    appShutdown();
+    director->reset();
+    engine::AudioEngine::getInstance()->setBackend(nullptr);
+    view.close();
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace platform

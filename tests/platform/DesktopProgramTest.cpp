@@ -1,0 +1,168 @@
+// Runs the built desktop program headless, the way a player's script or a CI
+// job would, and checks what it leaves behind.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/FileUtils.h"
+#include "engine/Image.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DesktopProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(mkdtemp(dir_), nullptr);
+        binary_ = std::string(PELLOWICK_BINARY_DIR) + "/pellowick";
+        ASSERT_EQ(access(binary_.c_str(), X_OK), 0) << binary_ << " is missing: build the pellowick target";
+    }
+    void TearDown() override { std::system((std::string("rm -rf '") + dir_ + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return std::string(dir_) + "/" + name; }
+
+    /// Runs the program with a fresh data folder (unless the arguments name one).
+    Outcome run(std::vector<std::string> args, const std::string& tag = "run") {
+        bool hasData = false;
+        for (const auto& a : args) hasData = hasData || a == "--data-dir";
+        if (!hasData) {
+            args.push_back("--data-dir");
+            args.push_back(path(tag + "-data"));
+        }
+        const std::string out = path(tag + ".out"), err = path(tag + ".err");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            execv(binary_.c_str(), argv.data());
+            _exit(127);
+        }
+        Outcome r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    char dir_[64] = "/tmp/pellowick-run-XXXXXX";
+    std::string binary_;
+};
+
+TEST_F(DesktopProgramTest, AHeadlessRunOfSSecondsEndsCleanlyAfterSixtyFramesASecond) {
+    Outcome r = run({"--headless", "--seconds", "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("pellowick: 120 frames (2.000 s of game time), time up"), std::string::npos) << r.err;
+    // The game started the way the phone starts it, and kept its settings in the data folder.
+    EXPECT_NE(r.err.find("D/main: appInit"), std::string::npos) << r.err;
+    EXPECT_TRUE(engine::FileUtils::existsAtFullPath(path("run-data/UserDefault.json")));
+}
+
+TEST_F(DesktopProgramTest, NoDisplayMeansHeadless) {
+    Outcome r = run({"--seconds", "0.5"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("headless 1024x768"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("30 frames"), std::string::npos) << r.err;
+}
+
+TEST_F(DesktopProgramTest, ScreenshotsAreWrittenAndDecodeAtTheVisibleSize) {
+    Outcome r = run({"--headless", "--size", "768x1024", "--seconds", "1", "--screenshot", "0.5", path("a.png"),
+                 "--screenshot", "1", path("b.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"a.png", "b.png"}) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(engine::FileUtils::readAtFullPath(path(name), bytes)) << name;
+        engine::Image image;
+        ASSERT_TRUE(image.initWithImageData(bytes.data(), bytes.size())) << name;
+        EXPECT_EQ(image.getWidth(), 768);
+        EXPECT_EQ(image.getHeight(), 1024);
+    }
+}
+
+TEST_F(DesktopProgramTest, AScreenshotThatFallsAfterTheRunFailsIt) {
+    Outcome r = run({"--headless", "--seconds", "1", "--screenshot", "3", path("late.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("screenshot at 3.000 s not taken"), std::string::npos) << r.err;
+}
+
+TEST_F(DesktopProgramTest, SceneDumpsPrintTheRunningTree) {
+    Outcome r = run({"--headless", "--seconds", "1", "--dump-scene", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("scene at 0.500 s (frame 30):\n"), std::string::npos) << r.out;
+    // Root at the margin, its children indented under it, every field present.
+    auto root = r.out.find("\n", r.out.find("scene at")) + 1;
+    EXPECT_NE(r.out[root], ' ');
+    EXPECT_NE(r.out.find(" pos=(0,0) scale=(1,1) rot=0 visible=1 opacity=255 tag=", root), std::string::npos);
+    EXPECT_NE(r.out.find("\n  ", root), std::string::npos) << r.out;
+}
+
+TEST_F(DesktopProgramTest, AMonkeyRunGivesTheSameSummaryTwiceForOneSeed) {
+    auto summary = [&](const char* seed, const std::string& tag) {
+        Outcome r = run({"--headless", "--seconds", "20", "--monkey", seed}, tag);
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto at = r.out.find("monkey: seed ");
+        EXPECT_NE(at, std::string::npos) << r.out;
+        return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+    };
+    const std::string first = summary("1234", "a");
+    EXPECT_EQ(first, summary("1234", "b"));
+    EXPECT_NE(first.find("frames "), std::string::npos) << first;
+    EXPECT_NE(first.find("touches "), std::string::npos) << first;
+    EXPECT_NE(first.find("key releases "), std::string::npos) << first;
+    EXPECT_NE(first.find("scenes entered "), std::string::npos) << first;
+    EXPECT_NE(first.find("nodes alive "), std::string::npos) << first;
+}
+
+TEST_F(DesktopProgramTest, ReplayedInputReachesTheGame) {
+    std::ofstream(path("in.txt")) << "# tap the middle, then Back\n0.5 down 512 384\n0.6 up 512 384\n1 key\n";
+    Outcome r = run({"--headless", "--seconds", "2", "--input", path("in.txt")});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(DesktopProgramTest, ABadInputLineStopsTheProgramBeforeItRuns) {
+    std::ofstream(path("bad.txt")) << "0.5 down 1 2\n0.7 poke 3 4\n";
+    Outcome r = run({"--headless", "--seconds", "1", "--input", path("bad.txt")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("bad.txt: line 2: unknown event 'poke'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("frames ("), std::string::npos) << "it ran: " << r.err;
+    EXPECT_EQ(r.err.find("appInit"), std::string::npos) << "the game started: " << r.err;
+}
+
+TEST_F(DesktopProgramTest, CommandLineMistakesAndHelp) {
+    Outcome bad = run({"--size", "huge"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--size"), std::string::npos) << bad.err;
+    Outcome help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--monkey SEED"), std::string::npos) << help.out;
+    Outcome host = run({"--headless", "--seconds", "0", "--web-host", "bad host"});
+    EXPECT_EQ(host.status, 2);
+}
+
+}  // namespace
