@@ -249,10 +249,9 @@ void ScrollView::startAutoScroll(const Vec2& target, float seconds, bool attenua
     autoDuration_ = seconds;
     autoElapsed_ = 0.0f;
     autoAttenuated_ = attenuated;
-    if (!autoScrolling_) {
-        autoScrolling_ = true;
-        schedule([this](float dt) { stepAutoScroll(dt); }, kAutoScrollKey);
-    }
+    autoScrolling_ = true;
+    // A scroll already under way just takes the new target.
+    if (!isScheduled(kAutoScrollKey)) schedule([this](float dt) { stepAutoScroll(dt); }, kAutoScrollKey);
 }
 
 void ScrollView::stepAutoScroll(float dt) {
@@ -266,9 +265,13 @@ void ScrollView::stepAutoScroll(float dt) {
 }
 
 void ScrollView::stopAutoScroll() {
-    if (!autoScrolling_) return;
     autoScrolling_ = false;
-    unschedule(kAutoScrollKey);
+    if (isScheduled(kAutoScrollKey)) unschedule(kAutoScrollKey);
+}
+
+void ScrollView::cleanup() {
+    stopAutoScroll();
+    Widget::cleanup();
 }
 
 }  // namespace engine

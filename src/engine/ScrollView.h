@@ -72,6 +72,8 @@ public:
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
+    /// Also ends a scroll under way.
+    void cleanup() override;
 
     const char* className() const override { return "ScrollView"; }
 

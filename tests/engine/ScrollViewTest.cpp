@@ -131,6 +131,19 @@ TEST_F(ScrollViewTest, ScrollsToTheRightEndOverTheGivenTime) {
     EXPECT_FLOAT_EQ(containerX(), 0.0f);
 }
 
+TEST_F(ScrollViewTest, AScrollCutShortByACleanupCanStartAgain) {
+    view->scrollToRight(1.0f, false);
+    runFrames(10);
+    view->retain();
+    view->removeFromParent();  // with clean-up: its schedules end
+    EXPECT_FALSE(view->isAutoScrolling());
+    scene->addChild(view);
+    view->release();
+    view->scrollToRight(1.0f, false);
+    runSeconds(1.0 + 2 * kFrame);
+    EXPECT_FLOAT_EQ(containerX(), -600.0f);
+}
+
 TEST_F(ScrollViewTest, AnAttenuatedScrollEasesOut) {
     view->scrollToRight(1.0f, true);
     runSeconds(0.5);
