@@ -28,6 +28,25 @@
 
 namespace engine {
 
+Image::Image(Image&& other) noexcept
+    : Ref(), width_(other.width_), height_(other.height_), pixels_(std::move(other.pixels_)),
+      filePath_(std::move(other.filePath_)) {
+    other.width_ = other.height_ = 0;
+    other.pixels_.clear();
+}
+
+Image& Image::operator=(Image&& other) noexcept {
+    if (this != &other) {
+        width_ = other.width_;
+        height_ = other.height_;
+        pixels_ = std::move(other.pixels_);
+        filePath_ = std::move(other.filePath_);
+        other.width_ = other.height_ = 0;
+        other.pixels_.clear();
+    }
+    return *this;
+}
+
 bool Image::initWithImageFile(const std::string& name) {
     std::string path = FileUtils::getInstance().fullPathForFilename(name);
     std::vector<uint8_t> bytes;

@@ -21,6 +21,9 @@ public:
     static constexpr int kJpegQuality = 90;
 
     Image() = default;
+    /// Moves the pixels (the reference count is not moved: each object keeps its own).
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
 
     /// Decodes a PNG or JPEG file found through FileUtils (a name, see FileUtils.h).
     bool initWithImageFile(const std::string& name);

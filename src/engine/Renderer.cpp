@@ -29,6 +29,9 @@ constexpr uint64_t kTextureIdleFrames = 300;
 
 uint8_t mul255(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
+// The renderer whose drawFrame the director calls, so only it takes the hook away again.
+Renderer* g_installed = nullptr;
+
 bool isA(const Node* node, const char* name) { return std::strcmp(node->className(), name) == 0; }
 
 }  // namespace
@@ -79,10 +82,11 @@ bool Renderer::createHeadless(int widthPx, int heightPx) {
 }
 
 void Renderer::detach() {
-    if (installed_) {
+    if (installed_ && g_installed == this) {
         Director::getInstance()->setDrawFunction(nullptr);
-        installed_ = false;
+        g_installed = nullptr;
     }
+    installed_ = false;
     for (auto& [key, cached] : textures_) SDL_DestroyTexture(cached.texture);
     textures_.clear();
     batchVertices_.clear();
@@ -115,6 +119,7 @@ int Renderer::getOutputHeight() const {
 void Renderer::installInDirector() {
     Director::getInstance()->setDrawFunction([this](Scene* scene) { drawFrame(scene); });
     installed_ = true;
+    g_installed = this;
 }
 
 void Renderer::screenScale(float& sx, float& sy) const {
@@ -296,7 +301,10 @@ void Renderer::addTriangles(Texture2D* texture, bool additive, const AffineTrans
 
 void Renderer::addQuad(Texture2D* texture, bool additive, const AffineTransform& m, const Vertex quad[4],
                        Color4B color) {
-    static const int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+    // This split (corners 0-1-3, 1-2-3) is the one SDL's software renderer maps correctly
+    // onto its rectangle copy: exact for axis-aligned quads (and flips), and for quarter turns
+    // it falls back to triangles. The other diagonal loses quarter turns.
+    static const int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
     addTriangles(texture, additive, m, quad, 4, kQuadIndices, 6, color);
 }
 
@@ -420,7 +428,10 @@ void Renderer::drawProgressTimer(ProgressTimer* timer) {
     std::vector<int> indices;
     for (const auto& [angle, point] : rim) verts.push_back(at(point.x, point.y));
     for (int i = 1; i + 1 < static_cast<int>(verts.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
+    // Kept out of a batch of quads so no fan triangle gets paired with a quad's.
+    flush();
     addTriangles(sprite->getTexture(), false, m, verts.data(), verts.size(), indices.data(), indices.size(), color);
+    flush();
 }
 
 void Renderer::drawParticles(ParticleSystemQuad* system) {

@@ -65,7 +65,8 @@ public:
     int getOutputWidth() const;
     int getOutputHeight() const;
 
-    /// Makes Director::mainLoop draw through this renderer (undone by detach or destruction).
+    /// Makes Director::mainLoop draw through this renderer. The last one installed wins; detach
+    /// or destruction removes the hook if it is still this renderer's (Director::reset drops it too).
     void installInDirector();
     void setClearColor(const Color4B& c) { clearColor_ = c; }
 

@@ -12,6 +12,7 @@ namespace {
 
 // Missing art is keyed apart from real files (full paths always start with '/').
 const char* const kMissingPrefix = "missing:";
+const char* const kBrokenPrefix = "broken:";
 
 // An asset folder may hold this file with one number ("96") or two ("120x80")
 // to give the stand-in for missing art the size of the real pictures.
@@ -70,6 +71,9 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
     std::string path = FileUtils::getInstance().fullPathForFilename(fileName);
     std::string key = path.empty() ? kMissingPrefix + fileName : path;
     if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+    // A file that failed to decode before keeps its placeholder: no second attempt, no second log line.
+    if (!path.empty())
+        if (auto it = textures_.find(kBrokenPrefix + path); it != textures_.end()) return it->second;
 
     Texture2D* texture = nullptr;
     if (path.empty()) {
@@ -79,8 +83,7 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
         if (image.initWithImageFile(path)) texture = Texture2D::createWithImage(image);
         if (!texture) {
             log("TextureCache: broken image %s, drawing a placeholder", fileName.c_str());
-            key = kMissingPrefix + fileName;
-            if (auto it = textures_.find(key); it != textures_.end()) return it->second;
+            key = kBrokenPrefix + path;
         }
     }
     if (!texture) texture = makePlaceholder();

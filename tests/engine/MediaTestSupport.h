@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Color.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Image.h"
+#include "engine/Texture2D.h"
 #include "engine/Log.h"
 #include "engine/TextureCache.h"
 
@@ -17,6 +21,7 @@ namespace media_test {
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::Director::getInstance()->reset();
         char tmpl[] = "/tmp/media_test_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
@@ -30,6 +35,7 @@ protected:
         engine::setLogSink([this](const std::string& line) { logLines_.push_back(line); });
     }
     void TearDown() override {
+        engine::Director::getInstance()->reset();
         engine::setLogSink(nullptr);
         engine::TextureCache::getInstance().removeAllTextures();
         engine::FileUtils::getInstance().reset();
@@ -47,5 +53,31 @@ protected:
     std::string root_, assets_, writable_;
     std::vector<std::string> logLines_;
 };
+
+/// RGBA pixels of one colour.
+inline std::vector<uint8_t> solidPixels(int w, int h, engine::Color4B c) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r;
+        px[i + 1] = c.g;
+        px[i + 2] = c.b;
+        px[i + 3] = c.a;
+    }
+    return px;
+}
+
+/// A texture from RGBA pixels (autoreleased).
+inline engine::Texture2D* textureOf(const std::vector<uint8_t>& px, int w, int h) {
+    engine::Image img;
+    if (!img.initWithRawData(px.data(), w, h)) return nullptr;
+    return engine::Texture2D::createWithImage(img);
+}
+
+/// The pixel at GL-space (x, y) (bottom-left origin) of an image the size of the output.
+inline engine::Color4B pixelAt(const engine::Image& img, int x, int y) {
+    int row = img.getHeight() - 1 - y;
+    const uint8_t* p = &img.getData()[(static_cast<size_t>(row) * img.getWidth() + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
 
 }  // namespace media_test
