@@ -25,6 +25,7 @@
 #include "engine/SilentAudioBackend.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
+#include "engine/TransitionFade.h"
 #include "engine/UserDefault.h"
 #include "popups/RingAlertExtra.h"
 #include "support/TestClock.h"
@@ -193,6 +194,18 @@ protected:
     engine::Layer* opener_ = nullptr;
     std::vector<engine::Ref*> kept_;
 };
+
+/// True when the running scene (or the one a fade leads to) is the destination:
+/// the router's stand-in for it, or a scene holding the destination's layer.
+inline bool showsDestination(const std::string& name) {
+    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (auto* fade = dynamic_cast<const engine::TransitionFade*>(scene)) scene = fade->getInScene();
+    if (!scene) return false;
+    if (std::string(scene->className()) == "Placeholder:" + name) return true;
+    for (const engine::Node* child : scene->getChildren())
+        if (std::string(child->className()) == name) return true;
+    return false;
+}
 
 /// Seconds as whole frames.
 inline int frames(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }

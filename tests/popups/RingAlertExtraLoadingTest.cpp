@@ -2,7 +2,6 @@
 #include <string>
 
 #include "app/ScreenManager.h"
-#include "engine/TransitionFade.h"
 #include "popups/MyAds.h"
 #include "popups/PopupTestFixture.h"
 
@@ -10,16 +9,6 @@ namespace popups_test {
 namespace {
 
 engine::Director* director() { return engine::Director::getInstance(); }
-
-// A destination is reached when the scene is its stand-in or holds its layer.
-bool showsDestination(const engine::Scene* scene, const std::string& name) {
-    if (auto* fade = dynamic_cast<const engine::TransitionFade*>(scene)) scene = fade->getInScene();
-    if (!scene) return false;
-    if (std::string(scene->className()) == "Placeholder:" + name) return true;
-    for (const engine::Node* child : scene->getChildren())
-        if (std::string(child->className()) == name) return true;
-    return false;
-}
 
 struct Route {
     int tag;
@@ -61,7 +50,7 @@ TEST_F(LoadingScreenTest, RoutesByTagOnItsFirstTick) {
         runFrames(1);
         EXPECT_EQ(director()->isInTransition(), r.fades);
         runSeconds(1.0);
-        EXPECT_TRUE(showsDestination(director()->getRunningScene(), r.destination));
+        EXPECT_TRUE(showsDestination(r.destination));
         EXPECT_EQ(RingIndex, 0) << "the scene change takes the pop-up away";
         EXPECT_EQ(AlertIndexEx, ExtraLoadingScreen);
     }

@@ -4,19 +4,12 @@
 
 #include "engine/Menu.h"
 #include "engine/MenuItemImage.h"
-#include "engine/TransitionFade.h"
 #include "popups/PopupTestFixture.h"
 
 namespace popups_test {
 namespace {
 
 engine::Director* director() { return engine::Director::getInstance(); }
-
-std::string runningSceneName() {
-    engine::Scene* s = director()->getRunningScene();
-    if (auto* fade = dynamic_cast<engine::TransitionFade*>(s)) s = fade->getInScene();
-    return s ? s->className() : "(none)";
-}
 
 // --- exit prompt ----------------------------------------------------------------------------
 
@@ -75,7 +68,10 @@ TEST_F(ExitPromptTest, EachButtonActsAndTheFirstHitWins) {
         EXPECT_EQ(isOpen(alert), !closed);
         EXPECT_EQ(AlertIndexEx, c.outcome == Outcome::RateUs ? ExtraExitPrompt : 0);
         EXPECT_EQ(director()->hasEnded(), c.outcome == Outcome::Quits);
-        EXPECT_EQ(runningSceneName(), c.outcome == Outcome::LevelMap ? "Placeholder:LevelSelect" : "Scene");
+        EXPECT_EQ(showsDestination("LevelSelect"), c.outcome == Outcome::LevelMap);
+        if (c.outcome != Outcome::LevelMap) {
+            EXPECT_EQ(director()->getRunningScene(), scene_);
+        }
         EXPECT_EQ(countOf("loadAdmob"), c.outcome == Outcome::InterstitialThenQuit ? 1u : 0u);
         EXPECT_EQ(countOf("showMoreApps"), c.outcome == Outcome::RateUs ? 1u : 0u);
         if (c.outcome == Outcome::InterstitialThenQuit) {
@@ -130,7 +126,7 @@ TEST_F(ExitPromptTest, NotNowMovesThePromptAwayAndStillSignals) {
     EXPECT_FALSE(isOpen(alert));
     runSeconds(1.0);
     EXPECT_FALSE(director()->isInTransition());
-    EXPECT_EQ(runningSceneName(), "Placeholder:LevelSelect");
+    EXPECT_TRUE(showsDestination("LevelSelect"));
     EXPECT_EQ(indexScene, 1);
     EXPECT_EQ(LevelNumber, 0);
 }

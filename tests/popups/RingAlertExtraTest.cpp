@@ -6,7 +6,6 @@
 
 #include "engine/Menu.h"
 #include "engine/MenuItemImage.h"
-#include "engine/TransitionFade.h"
 #include "popups/PopupTestFixture.h"
 
 namespace popups_test {
@@ -23,12 +22,6 @@ std::set<std::string> filesShown(const engine::Node* n) {
     std::set<std::string> files;
     collectFiles(n, files);
     return files;
-}
-
-std::string runningSceneName() {
-    engine::Scene* s = engine::Director::getInstance()->getRunningScene();
-    if (auto* fade = dynamic_cast<engine::TransitionFade*>(s)) s = fade->getInScene();
-    return s ? s->className() : "(none)";
 }
 
 struct ModeCase {
@@ -257,7 +250,7 @@ TEST_F(LevelCompleteTest, DoneRefusedBeforeTouchesComeOnAndWhileInvisible) {
     tap(doneCentre(early));
     EXPECT_EQ(timesPlayed("playSound.mp3"), 0u);
     runSeconds(3.0);
-    EXPECT_EQ(runningSceneName(), "Scene") << "no scene change without a Done tap";
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), scene_) << "no scene change without a Done tap";
 }
 
 TEST_F(LevelCompleteTest, DoneLeadsToTheLevelMapWithoutASignal) {
@@ -271,7 +264,7 @@ TEST_F(LevelCompleteTest, DoneLeadsToTheLevelMapWithoutASignal) {
 
     const int fadeAt = framesUntil([] { return engine::Director::getInstance()->isInTransition(); }, frames(3.0));
     EXPECT_NEAR(fadeAt, frames(1.35), 2);
-    EXPECT_EQ(runningSceneName(), "Placeholder:LevelSelect");
+    EXPECT_TRUE(showsDestination("LevelSelect"));
     EXPECT_EQ(LevelNumber, 0);
     EXPECT_EQ(RingIndex, 0) << "the scene change takes the pop-up away, no signal";
     EXPECT_EQ(AlertIndexEx, ExtraLevelComplete);
