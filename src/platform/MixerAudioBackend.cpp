@@ -37,6 +37,7 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open() {
         return nullptr;
     }
     Mix_AllocateChannels(kChannels);
+    engine::log("audio: SDL_mixer on %s", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
     return std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend());
 }
 
