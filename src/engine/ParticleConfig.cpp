@@ -25,6 +25,8 @@ constexpr int kMaxParticlesCap = 10000;
 constexpr size_t kMaxEmbeddedBytes = 16u << 20;
 // The blend factor a particle editor writes for "one".
 constexpr int kBlendOne = 1;
+// Values past this are typos; keeping them finite keeps the arithmetic sane.
+constexpr double kLargest = 1e9;
 
 using Values = std::map<std::string, std::string>;
 
@@ -50,12 +52,12 @@ public:
         auto it = values_.find(key);
         if (it == values_.end()) return fallback;
         char* end = nullptr;
-        float f = std::strtof(it->second.c_str(), &end);
-        if (end == it->second.c_str() || !std::isfinite(f)) {
+        double d = std::strtod(it->second.c_str(), &end);
+        if (end == it->second.c_str() || !std::isfinite(d)) {
             log("ParticleConfig: %s is not a number (\"%s\")", key, it->second.c_str());
             return fallback;
         }
-        return f;
+        return static_cast<float>(std::clamp(d, -kLargest, kLargest));
     }
     std::string text(const char* key) const {
         auto it = values_.find(key);

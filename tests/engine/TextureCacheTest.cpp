@@ -69,6 +69,18 @@ TEST_F(TextureCacheTest, MissingOrBrokenFileGivesACheckeredPlaceholderAndOneLogL
     drainPool();
 }
 
+TEST_F(TextureCacheTest, FileThatArrivesLaterIsLoadedOverItsPlaceholder) {
+    auto& cache = TextureCache::getInstance();
+    engine::Texture2D* before = cache.addImage("late.png");
+    ASSERT_TRUE(before->isPlaceholder());
+    writePng("late.png", 5, 3);
+    engine::Texture2D* after = cache.addImage("late.png");
+    ASSERT_NE(after, nullptr);
+    EXPECT_FALSE(after->isPlaceholder());
+    EXPECT_EQ(after->getPixelsWide(), 5);
+    drainPool();
+}
+
 TEST_F(TextureCacheTest, PlaceholderSizeComesFromTheAssetFolder) {
     struct Case {
         const char* text;
