@@ -20,28 +20,40 @@ namespace {
 constexpr int kMinPointSize = 1;
 constexpr int kMaxPointSize = 512;
 
-bool ensureTtf() {
-    static bool ready = false;
-    static bool failed = false;
-    if (ready) return true;
-    if (failed) return false;
-    if (TTF_Init() != 0) {
-        log("Label: TTF_Init failed: %s", TTF_GetError());
-        failed = true;
-        return false;
+// Fonts stay open for the whole run (a game uses a handful of font and size
+// pairs) and are closed at exit, before TTF_Quit.
+class FontCache {
+public:
+    ~FontCache() {
+        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+        fonts_.clear();
+        if (ready_) TTF_Quit();
     }
-    ready = true;
-    return true;
-}
+    bool ready() {
+        if (!ready_ && !failed_) {
+            ready_ = TTF_Init() == 0;
+            failed_ = !ready_;
+            if (failed_) log("Label: TTF_Init failed: %s", TTF_GetError());
+        }
+        return ready_;
+    }
+    TTF_Font* open(const std::string& path, int pointSize) {
+        auto key = std::make_pair(path, pointSize);
+        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+        TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
+        if (font) fonts_[key] = font;
+        return font;
+    }
 
-// Fonts stay open for the whole run: a game uses a handful of font and size pairs.
-TTF_Font* openFont(const std::string& path, int pointSize) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
-    auto key = std::make_pair(path, pointSize);
-    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pointSize);
-    if (font) fonts[key] = font;
-    return font;
+private:
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    bool ready_ = false;
+    bool failed_ = false;
+};
+
+FontCache& fontCache() {
+    static FontCache cache;
+    return cache;
 }
 
 }  // namespace
@@ -65,16 +77,16 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     fontFile_ = fontFile;
     fontSize_ = fontSize;
-    if (!ensureTtf()) return false;
+    if (!fontCache().ready()) return false;
     int points = std::clamp(static_cast<int>(std::lround(fontSize)), kMinPointSize, kMaxPointSize);
 
     std::string path = FileUtils::getInstance().fullPathForFilename(fontFile);
-    TTF_Font* font = path.empty() ? nullptr : openFont(path, points);
+    TTF_Font* font = path.empty() ? nullptr : fontCache().open(path, points);
     if (!font) {
         static std::set<std::string> reported;
         if (reported.insert(fontFile).second)
             log("Label: font %s not found, using %s", fontFile.c_str(), kFallbackFont);
-        font = openFont(kFallbackFont, points);
+        font = fontCache().open(kFallbackFont, points);
         usingFallback_ = true;
     }
     if (!font) {

@@ -36,10 +36,14 @@ bool readDict(const tinyxml2::XMLElement* dict, Values& out) {
         const tinyxml2::XMLElement* value = key->NextSiblingElement();
         if (!value || !key->GetText()) return false;
         std::string kind = value->Name();
+        std::string& slot = out[key->GetText()];
+        const char* text = value->GetText();
         if (kind == "true" || kind == "false")
-            out[key->GetText()] = kind == "true" ? "1" : "0";
+            slot.assign(1, kind == "true" ? '1' : '0');
+        else if (text)
+            slot.assign(text);
         else
-            out[key->GetText()] = value->GetText() ? value->GetText() : "";
+            slot.clear();
     }
     return true;
 }
