@@ -202,6 +202,7 @@ int DesktopProgram::run(const LaunchOptions& options) {
         GameLoop loop(hooks);
         if (options.seconds) loop.setFrameLimit(static_cast<uint64_t>(std::llround(*options.seconds * 60.0)));
         else if (view.headless) engine::log("pellowick: headless with no --seconds: running until the game ends");
+        const size_t scriptSize = script.size();
         loop.setScript(std::move(script));
         loop.setMonkey(monkey.get());
         for (const auto& shot : options.screenshots) loop.addScreenshot(shot.time, shot.file);
@@ -211,6 +212,8 @@ int DesktopProgram::run(const LaunchOptions& options) {
         engine::log("pellowick: %llu frames (%.3f s of game time), %s",
                     static_cast<unsigned long long>(loop.frames()), static_cast<double>(loop.frames()) / 60.0,
                     endName(loop.end()));
+        if (!options.inputFile.empty())
+            engine::log("pellowick: %zu of %zu scripted events replayed", loop.replayed(), scriptSize);
         if (monkey) {
             std::printf("monkey: seed %llu, frames %llu, touches %llu, key releases %llu, scenes entered %llu, "
                         "nodes alive %ld\n",

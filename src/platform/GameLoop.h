@@ -56,6 +56,8 @@ public:
 
     /// Steps run so far.
     uint64_t frames() const { return frames_; }
+    /// Scripted events handed to the game so far.
+    size_t replayed() const { return scriptNext_; }
     End end() const { return end_; }
 
     /// The step count at whose end game time `seconds` has been reached (at least 1).

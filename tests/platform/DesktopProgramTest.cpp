@@ -140,9 +140,11 @@ TEST_F(DesktopProgramTest, AMonkeyRunGivesTheSameSummaryTwiceForOneSeed) {
 }
 
 TEST_F(DesktopProgramTest, ReplayedInputReachesTheGame) {
-    std::ofstream(path("in.txt")) << "# tap the middle, then Back\n0.5 down 512 384\n0.6 up 512 384\n1 key\n";
+    std::ofstream(path("in.txt")) << "# tap the middle, then Back\n0.5 down 512 384\n0.6 up 512 384\n1 key\n"
+                                     "5 key  # after the end\n";
     Outcome r = run({"--headless", "--seconds", "2", "--input", path("in.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("3 of 4 scripted events replayed"), std::string::npos) << r.err;
 }
 
 TEST_F(DesktopProgramTest, ABadInputLineStopsTheProgramBeforeItRuns) {
