@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/AppInit.h"
@@ -46,6 +47,11 @@ bool setUpFolders(const LaunchOptions& options) {
     if (!UserFolders::makeFolders(data)) {
         engine::log("pellowick: cannot create the data folder %s", data.c_str());
         return false;
+    }
+    // The file layer compares absolute paths against its roots; hand it one.
+    if (char* real = realpath(data.c_str(), nullptr)) {
+        data = std::string(real) + "/";
+        std::free(real);
     }
     files.setWritablePath(data);
     engine::UserDefault::getInstance()->setFolder(data);

@@ -1,0 +1,42 @@
+#include "platform/DesktopDialogs.h"
+
+#include <SDL.h>
+
+#include "engine/Log.h"
+
+namespace platform {
+
+DesktopDialogs::~DesktopDialogs() = default;
+
+void DesktopDialogs::install() { installed_ = true; }
+
+bool DesktopDialogs::isWebPage(const std::string& url) {
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
+    return (starts("https://") && url.size() > 8) || (starts("http://") && url.size() > 7);
+}
+
+void DesktopDialogs::showMessage(const std::string& title, const std::string& message) const {
+    engine::log("message box: \"%s\" \"%s\"", title.c_str(), message.c_str());
+    if (!window_) return;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), window_) != 0)
+        engine::log("message box: cannot show it (%s)", SDL_GetError());
+}
+
+bool DesktopDialogs::openLink(const std::string& url) const {
+    if (!openLinks_) {
+        engine::log("link: %s (not opened; --open-links opens links)", url.c_str());
+        return false;
+    }
+    if (!isWebPage(url)) {
+        engine::log("link: not opening %s: only http and https pages are opened", url.c_str());
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        engine::log("link: cannot open %s (%s)", url.c_str(), SDL_GetError());
+        return false;
+    }
+    engine::log("link: opened %s", url.c_str());
+    return true;
+}
+
+}  // namespace platform
