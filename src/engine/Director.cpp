@@ -48,6 +48,11 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
+    auto* fade = dynamic_cast<TransitionFade*>(scene);
+    if (scene == runningScene_ || (fade && fade->getInScene() == runningScene_)) {
+        log("Director::replaceScene: the scene already runs; ignored");
+        return;
+    }
     assignRetained(nextScene_, scene);
 }
 

@@ -62,7 +62,7 @@ public:
     /// nothing runs yet). A TransitionFade as scene fades from the old to the new.
     /// A later replace before the swap wins. A replace during a fade finishes the
     /// fade at once (the old scene exits, the fade's scene runs) and then goes on
-    /// from there. Replacing a scene by itself is ignored.
+    /// from there. Replacing the running scene by itself is ignored.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_; }
     /// True while a transition is running.
