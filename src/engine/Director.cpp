@@ -100,7 +100,6 @@ void Director::setNextScene() {
 
 void Director::startTransition(Scene* transition) {
     auto* fade = static_cast<TransitionFade*>(transition);
-    transitionStartFrame_ = totalFrames_;
     // The fade takes over our reference to the old scene, which keeps running under it.
     fade->setOutScene(runningScene_);
     runningScene_->release();
@@ -141,8 +140,7 @@ void Director::mainLoop(float dt) {
         gameTime_ += dt;
     }
     if (auto* fade = dynamic_cast<TransitionFade*>(runningScene_)) {
-        // A fade that entered this frame waits for the next, like any new action.
-        if (transitionStartFrame_ < totalFrames_) fade->advance(dt);
+        fade->advance(dt);
         completeTransition();
     }
     if (draw_ && runningScene_) draw_(runningScene_);

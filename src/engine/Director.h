@@ -8,12 +8,13 @@
 //   3. a pending scene is swapped in (so a replace asked for by posted work or
 //      input takes effect in the same frame, one asked for later in the next);
 //   4. actions step, then 5. scheduled callbacks run (both skipped while paused);
-//   6. a running fade advances (also while paused, so a pause can never leave
-//      input switched off behind an unfinished fade);
+//   6. a running fade advances, from the frame it is swapped in (also while
+//      paused, so a pause can never leave input switched off behind a fade);
 //   7. the draw function, when set and a scene runs;  8. the autorelease pool drains.
-// Actions and callbacks added during frame N first advance in frame N+1; a fade
-// swapped in during frame N advances from frame N+1 too, in step with the
-// actions and schedules its new scene starts in onEnter.
+// Actions and callbacks added during frame N (or between frames N and N+1)
+// first advance in frame N+1. So a 1 s fade asked for between frames N and
+// N+1 is swapped in and starts in frame N+1 and ends in frame N+60, the
+// frame in which the actions its new scene was given before entering end too.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -149,7 +150,6 @@ private:
     bool animating_ = true;
     double animationInterval_ = 1.0 / 60.0;
     uint64_t totalFrames_ = 0;
-    uint64_t transitionStartFrame_ = 0;
     uint64_t scenesEntered_ = 0;
     double gameTime_ = 0.0;
     std::function<void(Scene*)> draw_;
