@@ -66,6 +66,7 @@ engine::Scene* makeScene(bool rotate, int sprites) {
 void BM_RendererFrame(benchmark::State& state) {
     bool rotate = state.range(0) != 0;
     int sprites = static_cast<int>(state.range(1));
+    bool rectCopies = state.range(2) != 0;
     engine::Director::getInstance()->reset();
     engine::Director::getInstance()->setVisibleSize(engine::Size(kWidth, kHeight));
     engine::Renderer renderer;
@@ -73,19 +74,23 @@ void BM_RendererFrame(benchmark::State& state) {
         state.SkipWithError("no headless renderer");
         return;
     }
+    renderer.setRectCopies(rectCopies);
     engine::Scene* scene = makeScene(rotate, sprites);
     renderer.drawFrame(scene);  // uploads the textures once
     for (auto _ : state) renderer.drawFrame(scene);
     scene->release();
     engine::Director::getInstance()->reset();
 }
-// The reported time is milliseconds per frame. {rotated, sprites}: the full frame, the same
-// upright, and the background alone (subtract it for the cost of the sprites).
+// The reported time is milliseconds per frame. {rotated, sprites, rect copies}: the full
+// frame, the same upright, and the background alone (subtract it for the cost of the
+// sprites); with rect copies off every quad goes through SDL's triangle filler.
 BENCHMARK(BM_RendererFrame)
-    ->Args({1, kSprites})
-    ->Args({0, kSprites})
-    ->Args({0, 0})
-    ->ArgNames({"rotated", "sprites"})
+    ->Args({1, kSprites, 1})
+    ->Args({0, kSprites, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, kSprites, 0})
+    ->Args({0, kSprites, 0})
+    ->ArgNames({"rotated", "sprites", "rectcopies"})
     ->Unit(benchmark::kMillisecond);
 
 /// The same frame straight through SDL: background copy plus RenderCopyEx per sprite.

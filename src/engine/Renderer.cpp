@@ -51,6 +51,7 @@ bool Renderer::attach(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
             if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i]) && !SDL_ISPIXELFORMAT_FOURCC(info.texture_formats[i])) {
                 textureFormat_ = info.texture_formats[i];
@@ -76,6 +77,7 @@ bool Renderer::createHeadless(int widthPx, int heightPx) {
         return false;
     }
     owned_ = true;
+    software_ = true;
     // Same layout as the target surface, so the software blitter copies without converting.
     textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
     return true;
@@ -98,6 +100,7 @@ void Renderer::detach() {
     renderer_ = nullptr;
     surface_ = nullptr;
     owned_ = false;
+    software_ = false;
 }
 
 int Renderer::getOutputWidth() const {
@@ -279,18 +282,14 @@ void Renderer::addTriangles(Texture2D* texture, bool additive, const AffineTrans
         batchTexture_ = sdlTexture;
         batchAdditive_ = additive;
     }
-    float sx, sy;
-    screenScale(sx, sy);
-    const float outH = static_cast<float>(getOutputHeight());
-    // Node space -> world -> output pixels (y down) in one affine map.
-    const float a = m.a * sx, b = -m.b * sy, c = m.c * sx, d = -m.d * sy;
-    const float tx = (m.tx - view_.origin.x) * sx, ty = outH - (m.ty - view_.origin.y) * sy;
+    const AffineTransform screen = toScreen(m);
     int base = static_cast<int>(batchVertices_.size());
     SDL_Color sdlColor{color.r, color.g, color.b, color.a};
     for (size_t i = 0; i < count; ++i) {
         const Vertex& v = verts[i];
         SDL_Vertex out;
-        out.position = {a * v.x + c * v.y + tx, b * v.x + d * v.y + ty};
+        Vec2 p = screen.apply(Vec2(v.x, v.y));
+        out.position = {p.x, p.y};
         out.color = sdlColor;
         out.tex_coord = {v.u, v.v};
         batchVertices_.push_back(out);
@@ -299,8 +298,75 @@ void Renderer::addTriangles(Texture2D* texture, bool additive, const AffineTrans
     stats_.triangles += indexCount / 3;
 }
 
+AffineTransform Renderer::toScreen(const AffineTransform& m) const {
+    float sx, sy;
+    screenScale(sx, sy);
+    const float outH = static_cast<float>(getOutputHeight());
+    AffineTransform t;
+    t.a = m.a * sx;
+    t.b = -m.b * sy;
+    t.c = m.c * sx;
+    t.d = -m.d * sy;
+    t.tx = (m.tx - view_.origin.x) * sx;
+    t.ty = outH - (m.ty - view_.origin.y) * sy;
+    return t;
+}
+
+bool Renderer::copyRotatedRect(Texture2D* texture, bool additive, const AffineTransform& m, const Vertex q[4],
+                               Color4B color) {
+    if (!texture) return false;
+    const AffineTransform screen = toScreen(m);
+    Vec2 p0 = screen.apply(Vec2(q[0].x, q[0].y)), p1 = screen.apply(Vec2(q[1].x, q[1].y));
+    Vec2 p2 = screen.apply(Vec2(q[2].x, q[2].y)), p3 = screen.apply(Vec2(q[3].x, q[3].y));
+    Vec2 across = p1 - p0, up = p3 - p0;
+    float w = across.length(), h = up.length();
+    if (w < 0.5f || h < 0.5f) return false;
+    if (std::fabs(across.dot(up)) > 1e-3f * w * h) return false;  // skewed: not a rectangle
+
+    // The texels the quad shows, with mirrorings, from its corner coordinates.
+    float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
+    float uL = q[0].u * tw, uR = q[1].u * tw, vB = q[0].v * th, vT = q[3].v * th;
+    if (q[2].u * tw != uR || q[3].u * tw != uL || q[1].v * th != vB || q[2].v * th != vT) return false;
+    auto whole = [](float f) { return std::fabs(f - std::round(f)) < 1e-3f; };
+    if (!whole(uL) || !whole(uR) || !whole(vB) || !whole(vT)) return false;
+    SDL_Rect src{static_cast<int>(std::lround(std::min(uL, uR))), static_cast<int>(std::lround(std::min(vB, vT))),
+                 static_cast<int>(std::lround(std::fabs(uR - uL))), static_cast<int>(std::lround(std::fabs(vB - vT)))};
+    if (src.w <= 0 || src.h <= 0) return false;
+    int flip = SDL_FLIP_NONE;
+    if (uL > uR) flip ^= SDL_FLIP_HORIZONTAL;
+    if (vT > vB) flip ^= SDL_FLIP_VERTICAL;
+
+    // SDL turns clockwise on screen (y down); unmirrored, the quad's up edge is the
+    // across edge turned a quarter counter-clockwise on screen.
+    float angle = std::atan2(across.y, across.x);
+    Vec2 expectedUp(std::sin(angle), -std::cos(angle));
+    if (expectedUp.dot(up) < 0.0f) flip ^= SDL_FLIP_VERTICAL;
+    Vec2 centre = (p0 + p2) * 0.5f;
+    SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+
+    SDL_Texture* sdlTexture = textureFor(texture);
+    if (!sdlTexture) return true;
+    flush();
+    SDL_SetTextureBlendMode(sdlTexture, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(sdlTexture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(sdlTexture, color.a);
+    double degrees = angle * 180.0 / std::numbers::pi;
+    if (flip == SDL_FLIP_NONE && std::fabs(degrees) < 1e-3)
+        SDL_RenderCopyF(renderer_, sdlTexture, &src, &dst);  // upright: a plain blit
+    else
+        SDL_RenderCopyExF(renderer_, sdlTexture, &src, &dst, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+    // Geometry batches take their colour from the vertices: leave the texture unmodulated.
+    SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdlTexture, 255);
+    stats_.triangles += 2;
+    ++stats_.drawCalls;
+    return true;
+}
+
 void Renderer::addQuad(Texture2D* texture, bool additive, const AffineTransform& m, const Vertex quad[4],
                        Color4B color) {
+    if (color.a == 0) return;
+    if (software_ && rectCopies_ && copyRotatedRect(texture, additive, m, quad, color)) return;
     // This split (corners 0-1-3, 1-2-3) is the one SDL's software renderer maps correctly
     // onto its rectangle copy: exact for axis-aligned quads (and flips), and for quarter turns
     // it falls back to triangles. The other diagonal loses quarter turns.

@@ -14,6 +14,11 @@
 //
 // Game thread only. SDL textures are made per Texture2D on first use and
 // remade when its version changes.
+//
+// On SDL's software renderer, a quad that stays a rectangle on screen (any
+// rotation, no skew) goes through SDL_RenderCopyEx: there SDL rotates and
+// blends a rectangle about twice as fast as it fills two blended triangles.
+// Everything else (and every quad on a hardware renderer) is SDL_RenderGeometry.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -69,6 +74,10 @@ public:
     /// or destruction removes the hook if it is still this renderer's (Director::reset drops it too).
     void installInDirector();
     void setClearColor(const Color4B& c) { clearColor_ = c; }
+    /// On a software renderer, rectangles go through SDL_RenderCopyEx (on by default);
+    /// off draws every quad as triangles, as on a hardware renderer.
+    void setRectCopies(bool on) { rectCopies_ = on; }
+    bool isRectCopies() const { return rectCopies_; }
 
     /// One frame: clear, then the scene (for a fade, the scene shown now and the fade colour over it).
     void drawFrame(Scene* scene);
@@ -120,6 +129,11 @@ private:
                       const Vertex* verts, size_t count, const int* indices, size_t indexCount, Color4B color);
     void addQuad(Texture2D* texture, bool additive, const AffineTransform& nodeToWorld, const Vertex quad[4],
                  Color4B color);
+    /// Draws a quad that is a rectangle on screen as one rotated copy; false when it is not one.
+    bool copyRotatedRect(Texture2D* texture, bool additive, const AffineTransform& nodeToWorld, const Vertex quad[4],
+                         Color4B color);
+    /// Node space -> output pixels (y down).
+    AffineTransform toScreen(const AffineTransform& nodeToWorld) const;
     void flush();
     SDL_Texture* textureFor(Texture2D* texture);
     void evictOldTextures();
@@ -132,6 +146,8 @@ private:
     bool owned_ = false;
     bool installed_ = false;
     uint32_t textureFormat_ = 0;
+    bool software_ = false;
+    bool rectCopies_ = true;
     Color4B clearColor_{0, 0, 0, 255};
     Rect view_;
     uint64_t frame_ = 0;

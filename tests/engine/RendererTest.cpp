@@ -34,13 +34,15 @@ std::string str(Color4B c) {
 #define EXPECT_PIXEL(img, x, y, colour) \
     EXPECT_TRUE(near(pixelAt(img, x, y), colour)) << "at (" << x << "," << y << ") got " << str(pixelAt(img, x, y))
 
-/// A tiny 64x48 world drawn into a 64x48 offscreen frame.
-class RendererTest : public media_test::TempFolderTest {
+/// A tiny 64x48 world drawn into a 64x48 offscreen frame, once with rectangles as
+/// rotated copies (the software path) and once with every quad as triangles (as on a GPU).
+class RendererTest : public media_test::TempFolderTest, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         engine::Director::getInstance()->setVisibleSize(engine::Size(64, 48));
         ASSERT_TRUE(renderer_.createHeadless(64, 48));
+        renderer_.setRectCopies(GetParam());
         scene_ = engine::Scene::create();
         scene_->retain();
     }
@@ -83,7 +85,7 @@ protected:
     engine::Scene* scene_ = nullptr;
 };
 
-TEST_F(RendererTest, SpriteCoversItsRectangleAroundTheAnchor) {
+TEST_P(RendererTest, SpriteCoversItsRectangleAroundTheAnchor) {
     auto* s = solidSprite(20, 10, kRed);
     s->setPosition(20, 30);
     scene_->addChild(s);
@@ -97,7 +99,7 @@ TEST_F(RendererTest, SpriteCoversItsRectangleAroundTheAnchor) {
     EXPECT_PIXEL(img, 20, 37, kBlack);
 }
 
-TEST_F(RendererTest, RotationIsClockwiseInDesignSpace) {
+TEST_P(RendererTest, RotationIsClockwiseInDesignSpace) {
     // A 30 x 10 sprite, left half red and right half green, turned about its centre (32, 24):
     // where the red and the green half land, and a point the sprite must not cover.
     struct Case {
@@ -134,7 +136,7 @@ TEST_F(RendererTest, RotationIsClockwiseInDesignSpace) {
     EXPECT_PIXEL(img, 32 + 7, 24 + 7, kBlack);
 }
 
-TEST_F(RendererTest, FlipsMirrorTheTexture) {
+TEST_P(RendererTest, FlipsMirrorTheTexture) {
     struct Case {
         bool flipX, flipY, leftRight;
         Color4B first, second;  // left then right, or top then bottom
@@ -161,7 +163,7 @@ TEST_F(RendererTest, FlipsMirrorTheTexture) {
     }
 }
 
-TEST_F(RendererTest, OpacityAndColourBlend) {
+TEST_P(RendererTest, OpacityAndColourBlend) {
     struct Case {
         uint8_t opacity;
         engine::Color3B tint;
@@ -195,7 +197,7 @@ TEST_F(RendererTest, OpacityAndColourBlend) {
     }
 }
 
-TEST_F(RendererTest, HigherGlobalZOrderDrawsOverHigherLocalZOrder) {
+TEST_P(RendererTest, HigherGlobalZOrderDrawsOverHigherLocalZOrder) {
     auto* low = solidSprite(20, 20, kRed);
     low->setPosition(32, 24);
     auto* high = solidSprite(20, 20, kGreen);
@@ -207,7 +209,7 @@ TEST_F(RendererTest, HigherGlobalZOrderDrawsOverHigherLocalZOrder) {
     EXPECT_PIXEL(frame(), 32, 24, kGreen);
 }
 
-TEST_F(RendererTest, HiddenParentHidesItsChildren) {
+TEST_P(RendererTest, HiddenParentHidesItsChildren) {
     auto* parent = engine::Node::create();
     auto* child = solidSprite(20, 20, kRed);
     child->setPosition(32, 24);
@@ -221,7 +223,7 @@ TEST_F(RendererTest, HiddenParentHidesItsChildren) {
     EXPECT_PIXEL(frame(), 32, 24, kBlack);
 }
 
-TEST_F(RendererTest, ChildUsesItsParentsTransform) {
+TEST_P(RendererTest, ChildUsesItsParentsTransform) {
     auto* parent = engine::Node::create();
     parent->setPosition(10, 10);
     parent->setScale(2.0f);
@@ -236,9 +238,27 @@ TEST_F(RendererTest, ChildUsesItsParentsTransform) {
     EXPECT_PIXEL(img, 26, 20, kBlack);
 }
 
-TEST_F(RendererTest, DesignSpaceStretchesOverALargerOutput) {
+TEST_P(RendererTest, SkewedQuadsAreStillFilled) {
+    // A turned child under a stretched parent is a rhombus, not a rectangle.
+    auto* parent = engine::Node::create();
+    parent->setPosition(32, 24);
+    parent->setScale(2.0f, 1.0f);
+    auto* child = solidSprite(10, 10, kRed);
+    child->setRotation(45);
+    parent->addChild(child);
+    scene_->addChild(parent);
+    auto img = frame();
+    EXPECT_PIXEL(img, 32, 24, kRed);
+    EXPECT_PIXEL(img, 32 + 11, 24, kRed);   // half a diagonal (7) stretched twice
+    EXPECT_PIXEL(img, 32, 24 + 5, kRed);
+    EXPECT_PIXEL(img, 32, 24 + 9, kBlack);  // not stretched upwards
+    EXPECT_PIXEL(img, 32 + 9, 24 + 5, kBlack);
+}
+
+TEST_P(RendererTest, DesignSpaceStretchesOverALargerOutput) {
     engine::Renderer big;
     ASSERT_TRUE(big.createHeadless(128, 96));
+    big.setRectCopies(GetParam());
     auto* s = solidSprite(10, 10, kRed);
     s->setPosition(10, 10);  // design (5..15) -> pixels (10..30)
     scene_->addChild(s);
@@ -250,7 +270,7 @@ TEST_F(RendererTest, DesignSpaceStretchesOverALargerOutput) {
     EXPECT_PIXEL(img, 33, 20, kBlack);
 }
 
-TEST_F(RendererTest, ScrollViewClipsItsChildren) {
+TEST_P(RendererTest, ScrollViewClipsItsChildren) {
     auto* view = engine::ScrollView::create();
     view->setContentSize(engine::Size(20, 20));
     view->setPosition(10, 10);
@@ -267,7 +287,7 @@ TEST_F(RendererTest, ScrollViewClipsItsChildren) {
     EXPECT_PIXEL(frame(), 32, 20, kRed);
 }
 
-TEST_F(RendererTest, ProgressBarShowsTheFilledPart) {
+TEST_P(RendererTest, ProgressBarShowsTheFilledPart) {
     struct Case {
         float percent;
         engine::Vec2 midpoint, rate;
@@ -294,7 +314,7 @@ TEST_F(RendererTest, ProgressBarShowsTheFilledPart) {
     }
 }
 
-TEST_F(RendererTest, RadialProgressSweepsClockwiseFromTheTop) {
+TEST_P(RendererTest, RadialProgressSweepsClockwiseFromTheTop) {
     auto* timer = engine::ProgressTimer::create(solidSprite(40, 40, kRed));
     timer->setType(engine::ProgressTimer::Type::RADIAL);
     timer->setPosition(32, 24);
@@ -313,7 +333,7 @@ TEST_F(RendererTest, RadialProgressSweepsClockwiseFromTheTop) {
     EXPECT_PIXEL(frame(), 40, 32, kBlack);
 }
 
-TEST_F(RendererTest, LabelDrawsItsTextInItsColour) {
+TEST_P(RendererTest, LabelDrawsItsTextInItsColour) {
     auto* label = engine::Label::createWithTTF("HH", "missing-font.ttf", 20);
     ASSERT_NE(label, nullptr);
     label->setTextColor({0, 255, 0, 255});
@@ -331,7 +351,7 @@ TEST_F(RendererTest, LabelDrawsItsTextInItsColour) {
     EXPECT_EQ(other, 0);
 }
 
-TEST_F(RendererTest, FadeTransitionShowsTheSceneOfTheMomentUnderItsColour) {
+TEST_P(RendererTest, FadeTransitionShowsTheSceneOfTheMomentUnderItsColour) {
     auto* director = engine::Director::getInstance();
     renderer_.installInDirector();
     auto* out = engine::Scene::create();
@@ -363,7 +383,7 @@ TEST_F(RendererTest, FadeTransitionShowsTheSceneOfTheMomentUnderItsColour) {
     EXPECT_PIXEL(img, 32, 24, kGreen);
 }
 
-TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
+TEST_P(RendererTest, ScreenshotIsAPngOfTheFrame) {
     auto* s = solidSprite(20, 10, kRed);
     s->setPosition(20, 30);
     scene_->addChild(s);
@@ -381,7 +401,7 @@ TEST_F(RendererTest, ScreenshotIsAPngOfTheFrame) {
     EXPECT_FALSE(renderer_.saveScreenshot(root_ + "/no/such/dir/shot.bmp"));
 }
 
-TEST_F(RendererTest, TextureChangesReachTheScreen) {
+TEST_P(RendererTest, TextureChangesReachTheScreen) {
     auto* texture = media_test::textureOf(media_test::solidPixels(8, 8, kRed), 8, 8);
     auto* s = engine::Sprite::createWithTexture(texture);
     s->setPosition(32, 24);
@@ -395,5 +415,10 @@ TEST_F(RendererTest, TextureChangesReachTheScreen) {
     EXPECT_PIXEL(frame(), 32, 24, (Color4B{0, 0, 255, 255}));
     EXPECT_EQ(renderer_.cachedTextureCount(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothQuadPaths, RendererTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("RectCopies") : std::string("Triangles");
+                         });
 
 }  // namespace
