@@ -119,6 +119,10 @@ bool startGame(View& view, const LaunchOptions& options) {
     engine::Application* app = engine::Application::getInstance();
     if (app) app->initGLContextAttrs();
     if (!view.open(options)) return false;
+    // Sound before launching: the title screen starts its music as it opens.
+    if (!view.headless) {
+        if (auto out = MixerAudioBackend::open()) engine::AudioEngine::getInstance()->setBackend(std::move(out));
+    }
     director->setVisibleSize(engine::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
     director->setVisibleOrigin(engine::Vec2(0.0f, 0.0f));
     director->setHasView(true);
@@ -133,6 +137,18 @@ bool startGame(View& view, const LaunchOptions& options) {
         return false;
     }
     return true;
+}
+
+// One line that two runs with the same seed must print alike: no clock in it.
+void printMonkeySummary(const MonkeyInput& monkey, uint64_t frames) {
+    using ull = unsigned long long;
+    std::printf("monkey: seed %llu, frames %llu, touches %llu, key releases %llu, scenes entered %llu, "
+                "nodes alive %ld\n",
+                static_cast<ull>(monkey.seed()), static_cast<ull>(frames), static_cast<ull>(monkey.touchesBegun()),
+                static_cast<ull>(monkey.keyReleases()),
+                static_cast<ull>(engine::Director::getInstance()->getScenesEntered()),
+                engine::Ref::liveObjectCount());
+    std::fflush(stdout);
 }
 
 double realSeconds() {
@@ -188,9 +204,6 @@ int DesktopProgram::run(const LaunchOptions& options) {
     if (!startGame(view, options)) {
         status = kExitFailed;
     } else {
-        if (!view.headless) {
-            if (auto out = MixerAudioBackend::open()) engine::AudioEngine::getInstance()->setBackend(std::move(out));
-        }
         std::unique_ptr<MonkeyInput> monkey;
         if (options.monkeySeed)
             monkey = std::make_unique<MonkeyInput>(*options.monkeySeed, static_cast<float>(options.width),
@@ -220,17 +233,7 @@ int DesktopProgram::run(const LaunchOptions& options) {
                     endName(loop.end()));
         if (!options.inputFile.empty())
             engine::log("pellowick: %zu of %zu scripted events replayed", loop.replayed(), scriptSize);
-        if (monkey) {
-            std::printf("monkey: seed %llu, frames %llu, touches %llu, key releases %llu, scenes entered %llu, "
-                        "nodes alive %ld\n",
-                        static_cast<unsigned long long>(monkey->seed()),
-                        static_cast<unsigned long long>(loop.frames()),
-                        static_cast<unsigned long long>(monkey->touchesBegun()),
-                        static_cast<unsigned long long>(monkey->keyReleases()),
-                        static_cast<unsigned long long>(director->getScenesEntered()),
-                        engine::Ref::liveObjectCount());
-            std::fflush(stdout);
-        }
+        if (monkey) printMonkeySummary(*monkey, loop.frames());
     }
 
     // Down in the reverse order of start-up; the sound output goes before SDL does.
