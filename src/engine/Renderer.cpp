@@ -32,8 +32,6 @@ uint8_t mul255(unsigned a, unsigned b) { return static_cast<uint8_t>((a * b + 12
 // The renderer whose drawFrame the director calls, so only it takes the hook away again.
 Renderer* g_installed = nullptr;
 
-bool isA(const Node* node, const char* name) { return std::strcmp(node->className(), name) == 0; }
-
 }  // namespace
 
 Renderer::Renderer() = default;
@@ -154,8 +152,7 @@ void Renderer::drawFrame(Scene* scene) {
     view_ = Rect(director->getVisibleOrigin(), director->getVisibleSize());
     ++frame_;
     clear(clearColor_);
-    if (scene && isA(scene, "TransitionFade")) {
-        auto* fade = static_cast<TransitionFade*>(scene);
+    if (auto* fade = dynamic_cast<TransitionFade*>(scene)) {
         drawTree(fade->isShowingInScene() ? fade->getInScene() : fade->getOutScene());
         fill(fade->getFadeColor(), fade->getFadeOpacity());
     } else {
@@ -188,8 +185,8 @@ void Renderer::drawNode(Node* node) {
         drawLabel(label);
     } else if (auto* particles = dynamic_cast<ParticleSystemQuad*>(node)) {
         drawParticles(particles);
-    } else if (isA(node, "ProgressTimer")) {
-        drawProgressTimer(static_cast<ProgressTimer*>(node));
+    } else if (auto* timer = dynamic_cast<ProgressTimer*>(node)) {
+        drawProgressTimer(timer);
     }
 }
 
@@ -201,7 +198,8 @@ Renderer::Clip Renderer::clipFor(Node* node) const {
     screenScale(sx, sy);
     const float outH = static_cast<float>(getOutputHeight());
     for (Node* p = node->getParent(); p; p = p->getParent()) {
-        if (!isA(p, "ScrollView") || !static_cast<ScrollView*>(p)->isClippingEnabled()) continue;
+        auto* view = dynamic_cast<ScrollView*>(p);
+        if (!view || !view->isClippingEnabled()) continue;
         Rect world = p->getNodeToWorldTransform().apply(Rect(Vec2::ZERO, p->getContentSize()));
         int x0 = static_cast<int>(std::lround((world.getMinX() - view_.origin.x) * sx));
         int x1 = static_cast<int>(std::lround((world.getMaxX() - view_.origin.x) * sx));
