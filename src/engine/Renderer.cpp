@@ -10,6 +10,7 @@
 #include "AffineTransform.h"
 #include "Director.h"
 #include "DrawOrder.h"
+#include "FileUtils.h"
 #include "Image.h"
 #include "Label.h"
 #include "Log.h"
@@ -556,7 +557,10 @@ bool Renderer::readPixels(Image& out) const {
 bool Renderer::saveScreenshot(const std::string& path) const {
     Image frame;
     if (!readPixels(frame)) return false;
-    if (!frame.saveToFullPath(path)) {
+    Image::Format format;
+    if (!Image::formatForName(path, format)) format = Image::Format::PNG;
+    std::vector<uint8_t> bytes = frame.encode(format);
+    if (bytes.empty() || !FileUtils::writeAtFullPath(path, bytes.data(), bytes.size())) {
         log("Renderer: screenshot %s not written", path.c_str());
         return false;
     }

@@ -85,7 +85,8 @@ public:
     void present();
     /// The frame drawn so far as RGBA (row 0 at the top). False when nothing can be read.
     bool readPixels(Image& out) const;
-    /// Writes the frame drawn so far as PNG (or JPEG for .jpg) at a path chosen on purpose.
+    /// Writes the frame drawn so far at a path chosen on purpose (FileUtils.h): JPEG for a
+    /// .jpg or .jpeg name, PNG otherwise. On a window, call it before present().
     bool saveScreenshot(const std::string& path) const;
 
     // --- pieces of a frame (render textures use them) -----------------------------

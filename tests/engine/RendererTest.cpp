@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "MediaTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -398,7 +400,12 @@ TEST_P(RendererTest, ScreenshotIsAPngOfTheFrame) {
     EXPECT_EQ(back.getHeight(), 48);
     EXPECT_PIXEL(back, 20, 30, kRed);
     EXPECT_PIXEL(back, 50, 10, kBlack);
-    EXPECT_FALSE(renderer_.saveScreenshot(root_ + "/no/such/dir/shot.bmp"));
+    // Any other name is a PNG too; a path that cannot be written is reported.
+    ASSERT_TRUE(renderer_.saveScreenshot(root_ + "/frame-0001"));
+    ASSERT_TRUE(back.initWithImageFile("frame-0001"));
+    EXPECT_PIXEL(back, 20, 30, kRed);
+    std::filesystem::create_directories(root_ + "/taken.png");
+    EXPECT_FALSE(renderer_.saveScreenshot(root_ + "/taken.png"));
 }
 
 TEST_P(RendererTest, TextureChangesReachTheScreen) {
