@@ -57,38 +57,60 @@ void ActionManager::purgeDead() {
     for (Action* a : released) a->release();
 }
 
+void ActionManager::stopAndPurge(std::vector<Action*>& stopped) {
+    // Stopped after the list is marked, so nothing a stop does can meet a half-changed list;
+    // a stopped action no longer touches its node (which may be on its way out).
+    for (Action* a : stopped) a->stop();
+    purgeDead();
+}
+
 void ActionManager::removeAction(Action* action) {
     if (!action || !liveActions_.count(action)) return;
+    std::vector<Action*> stopped;
     for (Entry& e : entries_) {
         if (!e.dead && e.action == action) {
             kill(e);
+            stopped.push_back(action);
             break;
         }
     }
-    purgeDead();
+    stopAndPurge(stopped);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!liveByTarget_.count(target)) return;
-    for (Entry& e : entries_)
-        if (e.target == target) kill(e);
-    purgeDead();
+    std::vector<Action*> stopped;
+    for (Entry& e : entries_) {
+        if (!e.dead && e.target == target) {
+            kill(e);
+            stopped.push_back(e.action);
+        }
+    }
+    stopAndPurge(stopped);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!liveByTarget_.count(target)) return;
+    std::vector<Action*> stopped;
     for (Entry& e : entries_) {
         if (!e.dead && e.target == target && e.action->getTag() == tag) {
             kill(e);
+            stopped.push_back(e.action);
             break;
         }
     }
-    purgeDead();
+    stopAndPurge(stopped);
 }
 
 void ActionManager::removeAllActions() {
-    for (Entry& e : entries_) kill(e);
-    purgeDead();
+    std::vector<Action*> stopped;
+    for (Entry& e : entries_) {
+        if (!e.dead) {
+            kill(e);
+            stopped.push_back(e.action);
+        }
+    }
+    stopAndPurge(stopped);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {

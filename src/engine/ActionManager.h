@@ -28,7 +28,8 @@ public:
     /// It starts paused when asked to or when the target's other actions are paused.
     /// An action that is already running is left alone (one action, one target).
     void addAction(Action* action, Node* target, bool paused);
-    /// Drops the action (not stopped: stop() is for actions that finish).
+    /// Stops and drops the action. Every removal stops the action it drops, so a
+    /// composite removed from inside its own step runs nothing further.
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
     /// Drops the first action of target with the tag.
@@ -56,6 +57,7 @@ private:
         uint64_t addedFrame = 0;
     };
     void kill(Entry& e);
+    void stopAndPurge(std::vector<Action*>& stopped);
     void purgeDead();
 
     std::vector<Entry> entries_;
