@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/Node.h"
+
 namespace engine {
 
 void Action::startWithTarget(Node* target) {
@@ -12,6 +14,10 @@ void Action::startWithTarget(Node* target) {
 void Action::stop() { target_ = nullptr; }
 
 bool Action::isDone() const { return true; }
+
+bool Action::haltedDuringStep(bool nodeWasRunning) const {
+    return !target_ || (nodeWasRunning && !target_->isRunning());
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);

@@ -8,9 +8,9 @@
 // a repeat) gets it: no frame is lost at a hand-over and loops do not drift.
 //
 // Actions do not retain their node: the action manager removes a node's actions
-// (and calls stop() on them) when the node is cleaned up or goes away. A
-// composite notices a stop() that happens inside its own step (a call-back that
-// removes the node, say) and runs nothing further.
+// when the node is cleaned up or goes away, and holds both while it steps one.
+// A composite that sees its node leave the scene (or itself stopped) in the
+// middle of its step (a call-back removing the node, say) runs nothing further.
 #pragma once
 #include "Ref.h"
 
@@ -42,18 +42,10 @@ public:
 protected:
     Action() = default;
 
-    /// Holds one reference for a scope: a step whose children may drop every other
-    /// reference to this action (by removing the node, say) must not end inside a freed object.
-    class KeepAlive {
-    public:
-        explicit KeepAlive(Ref* r) : ref_(r) { ref_->retain(); }
-        ~KeepAlive() { ref_->release(); }
-        KeepAlive(const KeepAlive&) = delete;
-        KeepAlive& operator=(const KeepAlive&) = delete;
-
-    private:
-        Ref* ref_;
-    };
+    /// For composites, after a child ran: true when this action was stopped, or its node
+    /// left the scene, during the step (the node's actions are paused from then on), so
+    /// nothing more may run now. nodeWasRunning: the node's isRunning() when the step began.
+    bool haltedDuringStep(bool nodeWasRunning) const;
 
     Node* target_ = nullptr;
     Node* originalTarget_ = nullptr;

@@ -31,12 +31,13 @@ void Animate::startWithTarget(Node* target) {
     sprite_ = dynamic_cast<Sprite*>(target);
     originalFrame_ = sprite_ ? sprite_->getFileName() : std::string();
     shown_ = -1;
+    playedToEnd_ = false;
 }
 
 void Animate::stop() {
-    // A node that has left the scene is being removed or destroyed: leave its image alone.
-    if (sprite_ && target_ && target_->isRunning() && animation_->getRestoreOriginalFrame() &&
-        !originalFrame_.empty()) {
+    // Only an animation that played to its end gives the image back: one dropped early may
+    // be going with its node, whose sprite part can be gone already.
+    if (playedToEnd_ && sprite_ && target_ && animation_->getRestoreOriginalFrame() && !originalFrame_.empty()) {
         sprite_->setTexture(originalFrame_);
     }
     sprite_ = nullptr;
@@ -46,6 +47,7 @@ void Animate::stop() {
 void Animate::update(float t) {
     const auto& frames = animation_->getFrames();
     if (!sprite_ || !target_ || frames.empty()) return;
+    if (t >= 1.0f) playedToEnd_ = true;
     const int count = static_cast<int>(frames.size());
     // The nudge keeps a frame from coming one step late when t lands a rounding error short of its start.
     int index = static_cast<int>(t * static_cast<float>(count) + 1e-4f);

@@ -1,6 +1,7 @@
 // Animate: plays an Animation on a sprite, setting the sprite's image by file
 // name each time the frame changes. The last frame stays showing at the end
-// unless the animation restores the original image. Other nodes are left alone.
+// unless the animation restores the original image (only at its end: stopped
+// early, it leaves the frame it was on). Other nodes are left alone.
 #pragma once
 #include <string>
 
@@ -33,6 +34,7 @@ private:
     Sprite* sprite_ = nullptr;
     std::string originalFrame_;
     int shown_ = -1;
+    bool playedToEnd_ = false;
 };
 
 }  // namespace engine

@@ -14,7 +14,7 @@ public:
     /// No frames yet; delayPerFrame in seconds.
     static Animation* create(float delayPerFrame = 0.0f);
     /// Frames by image file name (a name may repeat), each shown delayPerFrame seconds.
-    /// restoreOriginalFrame: when the animation ends or is stopped, the sprite gets back its image of before.
+    /// restoreOriginalFrame: once played to its end, the sprite gets back its image of before.
     static Animation* create(const std::vector<std::string>& frames, float delayPerFrame,
                              bool restoreOriginalFrame = false);
 

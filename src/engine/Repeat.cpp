@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <new>
 
+#include "engine/Node.h"
+
 namespace engine {
 
 Repeat* Repeat::create(FiniteTimeAction* action, uint32_t times) {
@@ -46,12 +48,8 @@ void Repeat::stop() {
 
 float Repeat::advance(float dt) {
     if (done_) return dt;
-    KeepAlive hold(this);
-    return run(dt);
-}
-
-float Repeat::run(float dt) {
     elapsed_ += dt;
+    const bool wasRunning = target_ && target_->isRunning();
     if (times_ == 0) {
         done_ = true;
         return dt;
@@ -60,7 +58,7 @@ float Repeat::run(float dt) {
     float left = dt;
     for (;;) {
         left = inner_->advance(left);
-        if (!target_) return 0.0f;
+        if (haltedDuringStep(wasRunning)) return 0.0f;
         if (!inner_->isDone()) return 0.0f;
         inner_->stop();
         innerRunning_ = false;

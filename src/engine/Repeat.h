@@ -33,8 +33,6 @@ protected:
     bool init(FiniteTimeAction* action, uint32_t times);
 
 private:
-    float run(float dt);
-
     FiniteTimeAction* inner_ = nullptr;
     uint32_t times_ = 0;
     uint32_t rounds_ = 0;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/Node.h"
+
 namespace engine {
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
@@ -32,17 +34,13 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     if (!target_) return;
-    KeepAlive hold(this);
-    run(dt);
-}
-
-void RepeatForever::run(float dt) {
+    const bool wasRunning = target_->isRunning();
     const bool instantaneous =
         static_cast<double>(inner_->getDuration()) <= FiniteTimeAction::TIME_EPSILON;
     float left = dt;
     for (;;) {
         left = inner_->advance(left);
-        if (!target_ || !inner_->isDone()) return;
+        if (haltedDuringStep(wasRunning) || !inner_->isDone()) return;
         inner_->stop();
         inner_->startWithTarget(target_);
         // A round that takes no time would otherwise loop for ever inside this frame.

@@ -28,8 +28,6 @@ protected:
     RepeatForever() = default;
 
 private:
-    void run(float dt);
-
     FiniteTimeAction* inner_ = nullptr;
 };
 

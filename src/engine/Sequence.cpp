@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <new>
 
+#include "engine/Node.h"
+
 namespace engine {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -57,18 +59,14 @@ void Sequence::stop() {
 
 float Sequence::advance(float dt) {
     if (done_) return dt;
-    KeepAlive hold(this);
-    return run(dt);
-}
-
-float Sequence::run(float dt) {
     elapsed_ += dt;
+    const bool wasRunning = target_ && target_->isRunning();
     float left = dt;
     while (current_ < actions_.size()) {
         FiniteTimeAction* child = actions_[current_];
         left = child->advance(left);
-        // Stopped from inside the child (its node removed, its actions stopped): run nothing more.
-        if (!target_) return 0.0f;
+        // Stopped, or the node left the scene, inside the child: run nothing more now.
+        if (haltedDuringStep(wasRunning)) return 0.0f;
         if (!child->isDone()) return 0.0f;
         child->stop();
         if (++current_ < actions_.size()) actions_[current_]->startWithTarget(target_);

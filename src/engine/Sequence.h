@@ -38,8 +38,6 @@ protected:
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
 private:
-    float run(float dt);
-
     std::vector<FiniteTimeAction*> actions_;
     size_t current_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/Node.h"
+
 namespace engine {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
@@ -58,19 +60,15 @@ void Spawn::stop() {
 
 float Spawn::advance(float dt) {
     if (done_) return dt;
-    KeepAlive hold(this);
-    return run(dt);
-}
-
-float Spawn::run(float dt) {
     elapsed_ += dt;
+    const bool wasRunning = target_ && target_->isRunning();
     bool allDone = true;
     // What the longest child leaves of the frame is what the spawn leaves.
     float left = dt;
     for (FiniteTimeAction* child : actions_) {
         if (child->isDone()) continue;
         float childLeft = child->advance(dt);
-        if (!target_) return 0.0f;
+        if (haltedDuringStep(wasRunning)) return 0.0f;
         if (child->isDone()) {
             child->stop();
             left = std::min(left, childLeft);

@@ -32,8 +32,6 @@ protected:
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
 private:
-    float run(float dt);
-
     std::vector<FiniteTimeAction*> actions_;
 };
 
