@@ -13,7 +13,8 @@ public:
     static TextureCache& getInstance();
 
     /// The texture of an image file (found through FileUtils), loading it on first use.
-    /// A missing or broken file gives a checkered placeholder and one log line naming it.
+    /// A missing or broken file gives a checkered placeholder and one log line naming it. The
+    /// placeholder is 64x64 pixels, or the size in "placeholder-size.txt" in an asset folder ("96" or "120x80").
     Texture2D* addImage(const std::string& fileName);
     /// Adds an already-made texture under a key.
     void addTexture(const std::string& key, Texture2D* texture);
