@@ -18,6 +18,8 @@ public:
 
     /// Routes the engine's message box and link handlers here (undone on destruction).
     void install();
+    /// The window message boxes belong to, once there is one (null: log lines only).
+    void setWindow(SDL_Window* window) { window_ = window; }
 
     /// Shows (or logs) one message; returns once it was dismissed.
     void showMessage(const std::string& title, const std::string& message) const;

@@ -19,6 +19,7 @@
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/UserDefault.h"
+#include "platform/DesktopDialogs.h"
 #include "platform/DesktopWindow.h"
 #include "platform/GameLoop.h"
 #include "platform/HostActivity.h"
@@ -194,9 +195,9 @@ int DesktopProgram::run(const LaunchOptions& options) {
                        .adsAvailable = !options.noAds,
                        .grantVideos = !options.denyVideo,
                        .openLinks = options.openLinks});
-    host.setLinkOpener([](const std::string& url) {
-        if (SDL_OpenURL(url.c_str()) != 0) engine::log("pellowick: cannot open %s (%s)", url.c_str(), SDL_GetError());
-    });
+    DesktopDialogs dialogs(nullptr, options.openLinks);
+    dialogs.install();
+    host.setLinkOpener([&dialogs](const std::string& url) { dialogs.openLink(url); });
     host.install();
 
     View view;
@@ -204,6 +205,7 @@ int DesktopProgram::run(const LaunchOptions& options) {
     if (!startGame(view, options)) {
         status = kExitFailed;
     } else {
+        dialogs.setWindow(view.headless ? nullptr : view.window.sdlWindow());
         std::unique_ptr<MonkeyInput> monkey;
         if (options.monkeySeed)
             monkey = std::make_unique<MonkeyInput>(*options.monkeySeed, static_cast<float>(options.width),
