@@ -10,6 +10,11 @@ namespace engine {
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
+const std::vector<ActionManager::Entry*>* ActionManager::entriesOf(const Node* target) const {
+    auto it = liveByTarget_.find(target);
+    return it == liveByTarget_.end() ? nullptr : &it->second;
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
         log("ActionManager::addAction: null %s", action ? "target" : "action");
@@ -20,127 +25,118 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         return;
     }
     bool targetPaused = false;
-    if (liveByTarget_.count(target)) {
-        for (const Entry& e : entries_)
-            if (!e.dead && e.target == target && e.paused) targetPaused = true;
-    }
+    if (const auto* mine = entriesOf(target))
+        targetPaused = std::any_of(mine->begin(), mine->end(), [](const Entry* e) { return e->paused; });
     action->retain();
-    Entry e;
-    e.action = action;
-    e.target = target;
-    e.paused = paused || targetPaused;
-    e.addedFrame = frame_;
-    entries_.push_back(e);
-    ++liveByTarget_[target];
-    liveActions_.insert(action);
+    auto e = std::make_unique<Entry>();
+    e->action = action;
+    e->target = target;
+    e->paused = paused || targetPaused;
+    e->addedFrame = frame_;
+    liveByTarget_[target].push_back(e.get());
+    liveActions_[action] = e.get();
+    entries_.push_back(std::move(e));
     action->startWithTarget(target);
 }
 
 void ActionManager::kill(Entry& e) {
     if (e.dead) return;
     e.dead = true;
-    hasDead_ = true;
+    ++deadCount_;
     liveActions_.erase(e.action);
     auto it = liveByTarget_.find(e.target);
-    if (it != liveByTarget_.end() && --it->second == 0) liveByTarget_.erase(it);
+    if (it == liveByTarget_.end()) return;
+    auto& mine = it->second;
+    mine.erase(std::find(mine.begin(), mine.end(), &e));
+    if (mine.empty()) liveByTarget_.erase(it);
 }
 
-void ActionManager::purgeDead() {
-    if (!hasDead_ || updating_) return;
-    hasDead_ = false;
+void ActionManager::purgeDead(bool force) {
+    if (deadCount_ == 0 || updating_) return;
+    if (!force && deadCount_ < 64 && deadCount_ <= liveActions_.size()) return;
+    deadCount_ = 0;
     // Released after the list is settled: freeing an action may free a node,
     // whose destructor comes back here.
     std::vector<Action*> released;
-    auto live = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; });
-    for (auto it = live; it != entries_.end(); ++it) released.push_back(it->action);
+    auto live = std::stable_partition(entries_.begin(), entries_.end(), [](const auto& e) { return !e->dead; });
+    for (auto it = live; it != entries_.end(); ++it) released.push_back((*it)->action);
     entries_.erase(live, entries_.end());
     for (Action* a : released) a->release();
 }
 
 void ActionManager::stopAndPurge(std::vector<Action*>& stopped) {
-    // Stopped after the list is marked, so nothing a stop does can meet a half-changed list;
-    // a stopped action no longer touches its node (which may be on its way out).
+    // Stopped after the lists are marked, so nothing a stop does can meet a
+    // half-changed list; a stopped action no longer touches its node (which
+    // may be on its way out). The entries still hold the actions until purged.
     for (Action* a : stopped) a->stop();
-    purgeDead();
+    purgeDead(false);
 }
 
 void ActionManager::removeAction(Action* action) {
-    if (!action || !liveActions_.count(action)) return;
-    std::vector<Action*> stopped;
-    for (Entry& e : entries_) {
-        if (!e.dead && e.action == action) {
-            kill(e);
-            stopped.push_back(action);
-            break;
-        }
-    }
+    auto it = liveActions_.find(action);
+    if (it == liveActions_.end()) return;
+    kill(*it->second);
+    std::vector<Action*> stopped{action};
     stopAndPurge(stopped);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (!liveByTarget_.count(target)) return;
+    const auto* mine = entriesOf(target);
+    if (!mine) return;
+    std::vector<Entry*> doomed = *mine;
     std::vector<Action*> stopped;
-    for (Entry& e : entries_) {
-        if (!e.dead && e.target == target) {
-            kill(e);
-            stopped.push_back(e.action);
-        }
+    for (Entry* e : doomed) {
+        kill(*e);
+        stopped.push_back(e->action);
     }
     stopAndPurge(stopped);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (!liveByTarget_.count(target)) return;
-    std::vector<Action*> stopped;
-    for (Entry& e : entries_) {
-        if (!e.dead && e.target == target && e.action->getTag() == tag) {
-            kill(e);
-            stopped.push_back(e.action);
-            break;
+    const auto* mine = entriesOf(target);
+    if (!mine) return;
+    for (Entry* e : *mine) {
+        if (e->action->getTag() == tag) {
+            removeAction(e->action);
+            return;
         }
     }
-    stopAndPurge(stopped);
 }
 
 void ActionManager::removeAllActions() {
     std::vector<Action*> stopped;
-    for (Entry& e : entries_) {
-        if (!e.dead) {
-            kill(e);
-            stopped.push_back(e.action);
+    for (auto& e : entries_) {
+        if (!e->dead) {
+            kill(*e);
+            stopped.push_back(e->action);
         }
     }
-    stopAndPurge(stopped);
+    for (Action* a : stopped) a->stop();
+    purgeDead(true);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (!liveByTarget_.count(target)) return nullptr;
-    for (const Entry& e : entries_)
-        if (!e.dead && e.target == target && e.action->getTag() == tag) return e.action;
+    if (const auto* mine = entriesOf(target))
+        for (const Entry* e : *mine)
+            if (e->action->getTag() == tag) return e->action;
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    auto it = liveByTarget_.find(target);
-    return it == liveByTarget_.end() ? 0 : it->second;
+    const auto* mine = entriesOf(target);
+    return mine ? mine->size() : 0;
 }
 
-size_t ActionManager::getNumberOfRunningActions() const {
-    size_t n = 0;
-    for (const auto& entry : liveByTarget_) n += entry.second;
-    return n;
-}
+size_t ActionManager::getNumberOfRunningActions() const { return liveActions_.size(); }
 
 void ActionManager::pauseTarget(Node* target) {
-    if (!liveByTarget_.count(target)) return;
-    for (Entry& e : entries_)
-        if (e.target == target) e.paused = true;
+    if (const auto* mine = entriesOf(target))
+        for (Entry* e : *mine) e->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (!liveByTarget_.count(target)) return;
-    for (Entry& e : entries_)
-        if (e.target == target) e.paused = false;
+    if (const auto* mine = entriesOf(target))
+        for (Entry* e : *mine) e->paused = false;
 }
 
 void ActionManager::beginFrame() {
@@ -153,23 +149,24 @@ void ActionManager::update(float dt) {
     if (!frameOpen_) ++frame_;
     frameOpen_ = false;
     updating_ = true;
-    // Index loop, fields read afresh: steps may add entries and move the vector.
+    // Index loop: steps may add entries (appended, and skipped as new).
     for (size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].dead || entries_[i].paused || entries_[i].addedFrame >= frame_) continue;
-        Action* action = entries_[i].action;
-        Node* target = entries_[i].target;
+        Entry& e = *entries_[i];
+        if (e.dead || e.paused || e.addedFrame >= frame_) continue;
+        Action* action = e.action;
+        Node* target = e.target;
         target->retain();
         action->retain();
         action->step(dt);
-        if (!entries_[i].dead && action->isDone()) {
+        if (!e.dead && action->isDone()) {
+            kill(e);
             action->stop();
-            kill(entries_[i]);
         }
         action->release();
         target->release();
     }
     updating_ = false;
-    purgeDead();
+    purgeDead(true);
 }
 
 }  // namespace engine

@@ -8,8 +8,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -58,16 +58,21 @@ private:
     };
     void kill(Entry& e);
     void stopAndPurge(std::vector<Action*>& stopped);
-    void purgeDead();
+    /// Drops dead entries: at once when forced, else only once they outnumber the live ones.
+    void purgeDead(bool force);
+    const std::vector<Entry*>* entriesOf(const Node* target) const;
 
-    std::vector<Entry> entries_;
-    // Live actions per target: a node going away skips the scan when it has none.
-    std::unordered_map<const Node*, size_t> liveByTarget_;
-    std::unordered_set<const Action*> liveActions_;
+    // Heap-allocated so entries stay put while steps add more; dead ones wait
+    // here to be released in bulk.
+    std::vector<std::unique_ptr<Entry>> entries_;
+    // The live entries of each target in order, and each live action's entry:
+    // a node going away touches only its own actions.
+    std::unordered_map<const Node*, std::vector<Entry*>> liveByTarget_;
+    std::unordered_map<const Action*, Entry*> liveActions_;
+    size_t deadCount_ = 0;
     uint64_t frame_ = 0;
     bool frameOpen_ = false;
     bool updating_ = false;
-    bool hasDead_ = false;
 };
 
 }  // namespace engine

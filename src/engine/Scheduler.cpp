@@ -11,6 +11,11 @@ Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() { unscheduleAll(); }
 
+const std::vector<Scheduler::Timer*>* Scheduler::timersOf(const Ref* target) const {
+    auto it = liveByTarget_.find(target);
+    return it == liveByTarget_.end() ? nullptr : &it->second;
+}
+
 void Scheduler::schedule(Callback cb, Ref* target, float interval, unsigned int repeat, float delay, bool paused,
                          const std::string& key) {
     if (!cb) {
@@ -30,21 +35,28 @@ void Scheduler::schedule(Callback cb, Ref* target, float interval, unsigned int 
     t->repeat = repeat;
     t->paused = paused || targetPaused;
     t->addedFrame = frame_;
+    liveByTarget_[target].push_back(t.get());
+    ++liveCount_;
     timers_.push_back(std::move(t));
-    ++liveByTarget_[target];
 }
 
 void Scheduler::kill(Timer& t) {
     if (t.dead) return;
     t.dead = true;
-    hasDead_ = true;
+    --liveCount_;
+    ++deadCount_;
     auto it = liveByTarget_.find(t.target);
-    if (it != liveByTarget_.end() && --it->second == 0) liveByTarget_.erase(it);
+    if (it == liveByTarget_.end()) return;
+    auto& mine = it->second;
+    mine.erase(std::find(mine.begin(), mine.end(), &t));
+    if (mine.empty()) liveByTarget_.erase(it);
 }
 
-void Scheduler::purgeDead() {
-    if (!hasDead_ || updating_) return;
-    hasDead_ = false;
+void Scheduler::purgeDead(bool force) {
+    if (deadCount_ == 0 || updating_) return;
+    // Bulk removal keeps many single unschedules (a scene of nodes going away) linear.
+    if (!force && deadCount_ < 64 && deadCount_ <= liveCount_) return;
+    deadCount_ = 0;
     // Moved out before they are destroyed: a callback's captures may free
     // objects whose destructors unschedule, which must not meet a half-erased list.
     std::vector<std::unique_ptr<Timer>> dead;
@@ -55,53 +67,51 @@ void Scheduler::purgeDead() {
 }
 
 void Scheduler::unschedule(const std::string& key, Ref* target) {
-    if (!liveByTarget_.count(target)) return;
-    for (auto& t : timers_)
-        if (!t->dead && t->target == target && t->key == key) kill(*t);
-    purgeDead();
+    const auto* mine = timersOf(target);
+    if (!mine) return;
+    for (Timer* t : *mine) {
+        if (t->key == key) {
+            kill(*t);  // at most one live timer per target and key
+            break;
+        }
+    }
+    purgeDead(false);
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
-    if (!liveByTarget_.count(target)) return;
-    for (auto& t : timers_)
-        if (t->target == target) kill(*t);
-    purgeDead();
+    const auto* mine = timersOf(target);
+    if (!mine) return;
+    std::vector<Timer*> doomed = *mine;
+    for (Timer* t : doomed) kill(*t);
+    purgeDead(false);
 }
 
 void Scheduler::unscheduleAll() {
     for (auto& t : timers_) kill(*t);
-    purgeDead();
+    purgeDead(true);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
-    if (!liveByTarget_.count(target)) return false;
-    return std::any_of(timers_.begin(), timers_.end(),
-                       [&](const auto& t) { return !t->dead && t->target == target && t->key == key; });
+    const auto* mine = timersOf(target);
+    return mine && std::any_of(mine->begin(), mine->end(), [&](const Timer* t) { return t->key == key; });
 }
 
 void Scheduler::pauseTarget(Ref* target) {
-    if (!liveByTarget_.count(target)) return;
-    for (auto& t : timers_)
-        if (t->target == target) t->paused = true;
+    if (auto* mine = timersOf(target))
+        for (Timer* t : *mine) t->paused = true;
 }
 
 void Scheduler::resumeTarget(Ref* target) {
-    if (!liveByTarget_.count(target)) return;
-    for (auto& t : timers_)
-        if (t->target == target) t->paused = false;
+    if (auto* mine = timersOf(target))
+        for (Timer* t : *mine) t->paused = false;
 }
 
 bool Scheduler::isTargetPaused(const Ref* target) const {
-    if (!liveByTarget_.count(target)) return false;
-    return std::all_of(timers_.begin(), timers_.end(),
-                       [&](const auto& t) { return t->dead || t->target != target || t->paused; });
+    const auto* mine = timersOf(target);
+    return mine && std::all_of(mine->begin(), mine->end(), [](const Timer* t) { return t->paused; });
 }
 
-size_t Scheduler::timerCount() const {
-    size_t n = 0;
-    for (const auto& entry : liveByTarget_) n += entry.second;
-    return n;
-}
+size_t Scheduler::timerCount() const { return liveCount_; }
 
 void Scheduler::beginFrame() {
     ++frame_;
@@ -120,7 +130,7 @@ void Scheduler::update(float dt) {
         run(t, dt);
     }
     updating_ = false;
-    purgeDead();
+    purgeDead(true);
 }
 
 void Scheduler::run(Timer& t, float dt) {

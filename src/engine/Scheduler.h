@@ -75,17 +75,21 @@ private:
     void run(Timer& t, float dt);
     void fire(Timer& t, float dt);
     void kill(Timer& t);
-    void purgeDead();
+    /// Frees dead timers: at once when forced, else only once they outnumber the live ones.
+    void purgeDead(bool force);
+    const std::vector<Timer*>* timersOf(const Ref* target) const;
 
     // Heap-allocated so a timer (and the callback being called) stays put while
-    // callbacks schedule more timers.
+    // callbacks schedule more timers. Dead ones wait here to be freed in bulk.
     std::vector<std::unique_ptr<Timer>> timers_;
-    // Live timers per target: lets a node going away skip the scan when it has none.
-    std::unordered_map<const Ref*, size_t> liveByTarget_;
+    // The live timers of each target, in scheduling order: a node going away
+    // touches only its own timers, however many others there are.
+    std::unordered_map<const Ref*, std::vector<Timer*>> liveByTarget_;
+    size_t liveCount_ = 0;
+    size_t deadCount_ = 0;
     uint64_t frame_ = 0;
     bool frameOpen_ = false;
     bool updating_ = false;
-    bool hasDead_ = false;
 };
 
 }  // namespace engine
