@@ -1,6 +1,5 @@
 #include "engine/FadeTo.h"
 
-#include <cmath>
 #include <new>
 
 #include "engine/Node.h"
@@ -36,7 +35,7 @@ void FadeTo::update(float t) {
         return;
     }
     float value = static_cast<float>(from_) + (static_cast<float>(to_) - static_cast<float>(from_)) * t;
-    target_->setOpacity(static_cast<uint8_t>(std::lround(value)));
+    target_->setOpacity(static_cast<uint8_t>(value + 0.5f));  // 0..255: rounds to nearest
 }
 
 }  // namespace engine
