@@ -128,6 +128,31 @@ TEST_F(ActionManagerTest, StopsFromInsideAStep) {
     EXPECT_EQ(node_->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionManagerTest, EveryRemovalStopsTheAction) {
+    enum class How { One, ByTag, AllOfNode, Cleanup, Everything };
+    for (How how : {How::One, How::ByTag, How::AllOfNode, How::Cleanup, How::Everything}) {
+        Node* n = Node::create();
+        scene_->addChild(n);
+        auto* move = MoveBy::create(1.0f, Vec2(60, 0));
+        move->setTag(3);
+        move->retain();
+        n->runAction(move);
+        runFrames(2);
+        ASSERT_EQ(move->getTarget(), n);
+        switch (how) {
+            case How::One: n->stopAction(move); break;
+            case How::ByTag: n->stopActionByTag(3); break;
+            case How::AllOfNode: n->stopAllActions(); break;
+            case How::Cleanup: n->removeFromParent(); break;
+            case How::Everything: manager()->removeAllActions(); break;
+        }
+        EXPECT_EQ(move->getTarget(), nullptr) << static_cast<int>(how);  // stopped: lets go of the node
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+        move->release();
+        if (n->getParent()) n->removeFromParent();
+    }
+}
+
 TEST_F(ActionManagerTest, FinishedActionsAreReleased) {
     long before = engine::Ref::liveObjectCount();
     for (int i = 1; i <= 10; ++i) node_->runAction(engine::DelayTime::create(0.1f * static_cast<float>(i)));
