@@ -132,6 +132,7 @@ TEST_F(ActionManagerTest, EveryRemovalStopsTheAction) {
     enum class How { One, ByTag, AllOfNode, Cleanup, Everything };
     for (How how : {How::One, How::ByTag, How::AllOfNode, How::Cleanup, How::Everything}) {
         Node* n = Node::create();
+        n->retain();  // outlives its removal below
         scene_->addChild(n);
         auto* move = MoveBy::create(1.0f, Vec2(60, 0));
         move->setTag(3);
@@ -150,6 +151,7 @@ TEST_F(ActionManagerTest, EveryRemovalStopsTheAction) {
         EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
         move->release();
         if (n->getParent()) n->removeFromParent();
+        n->release();
     }
 }
 
