@@ -212,9 +212,12 @@ void Director::deliverTouches(const InputEvent& event) {
         Vec2 gl = convertToGL(view);
         if (event.kind == Kind::TouchesBegin) {
             auto old = touches_.find(id);
-            if (old != touches_.end()) {  // a lost end: start afresh
-                old->second->release();
+            if (old != touches_.end()) {
+                // Its end got lost: listeners hear it cancelled before the new one begins.
+                Touch* stale = old->second;
                 touches_.erase(old);
+                eventDispatcher_.dispatchTouches(EventDispatcher::TouchPhase::Cancelled, {stale});
+                stale->release();
             }
             ignoredTouches_.erase(id);
             if (!eventDispatcher_.isEnabled()) {

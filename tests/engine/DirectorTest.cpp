@@ -96,6 +96,28 @@ TEST_F(DirectorTest, TouchesArriveInGLSpaceInTheOrderReceived) {
                           "S ended 1 30,88", "S key", "S cancelled 2 520,748"}));
 }
 
+TEST_F(DirectorTest, ABeginForAFingerAlreadyDownCancelsTheOldTouch) {
+    auto* scene = Scene::create();
+    d()->runWithScene(scene);
+    recordInput(scene, "S", &j);
+    d()->handleTouchesBegin({1}, {Vec2(10, 700)});
+    runFrames(1);
+    d()->handleTouchesBegin({1}, {Vec2(50, 600)});  // the platform lost the end
+    d()->handleTouchesEnd({1}, {Vec2(60, 600)});
+    runFrames(1);
+    EXPECT_EQ(j, (Journal{"S began 1 10,68", "S cancelled 1 10,68", "S began 1 50,168", "S ended 1 60,168"}));
+}
+
+TEST_F(DirectorTest, MismatchedTouchListsKeepThePairs) {
+    auto* scene = Scene::create();
+    d()->runWithScene(scene);
+    recordInput(scene, "S", &j);
+    d()->handleTouchesBegin({1, 2}, {Vec2(10, 700)});
+    d()->handleTouchesBegin({}, {});
+    runFrames(1);
+    EXPECT_EQ(j, (Journal{"S began 1 10,68"}));
+}
+
 TEST_F(DirectorTest, GLConversionFollowsTheVisibleArea) {
     struct Case { engine::Size size; Vec2 origin; Vec2 view; Vec2 gl; };
     const std::vector<Case> cases = {
