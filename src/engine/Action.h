@@ -7,8 +7,9 @@
 // part of a frame a child did not use, so the next child (or the next round of
 // a repeat) gets it: no frame is lost at a hand-over and loops do not drift.
 //
-// Actions do not retain their node: the action manager removes a node's actions
-// when the node is cleaned up or goes away, and holds both while it steps one.
+// Actions do not retain their node: the action manager stops and removes a
+// node's actions when the node is cleaned up or goes away, and holds both while
+// it steps one.
 // A composite that sees its node leave the scene (or itself stopped) in the
 // middle of its step (a call-back removing the node, say) runs nothing further.
 #pragma once
@@ -55,8 +56,8 @@ protected:
 /// An action with a duration in seconds.
 class FiniteTimeAction : public Action {
 public:
-    /// Seconds: an action within this of its end counts as ended. Frame times
-    /// summed in floats miss an exact end by a few millionths of a second at most.
+    /// Seconds: an action within this of its end counts as ended. A duration and a
+    /// frame time, both floats, miss an exact common end by far less than this.
     static constexpr double TIME_EPSILON = 1e-6;
 
     float getDuration() const { return duration_; }
