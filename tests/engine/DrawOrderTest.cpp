@@ -27,7 +27,7 @@ protected:
     }
 };
 
-struct ChildSpec {
+struct NodeSetup {
     const char* name;
     const char* parent;
     int localZ;
@@ -37,7 +37,7 @@ struct ChildSpec {
 
 struct DrawCase {
     const char* title;
-    std::vector<ChildSpec> nodes;  // added in this order
+    std::vector<NodeSetup> nodes;  // added in this order
     const char* all;               // every node
     const char* visible;           // visible only
 };
@@ -79,7 +79,7 @@ TEST_F(DrawOrderTest, OrdersByLocalThenGlobalZ) {
         std::map<std::string, Node*> byName;
         Node* root = make("root");
         byName["root"] = root;
-        for (const ChildSpec& s : c.nodes) {
+        for (const NodeSetup& s : c.nodes) {
             Node* n = make(s.name);
             n->setGlobalZOrder(s.globalZ);
             n->setVisible(s.visible);
