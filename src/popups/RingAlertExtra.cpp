@@ -19,6 +19,7 @@
 #include "engine/Menu.h"
 #include "engine/MenuItemImage.h"
 #include "engine/MoveTo.h"
+#include "engine/OpenURL.h"
 #include "engine/ParticleSystemQuad.h"
 #include "engine/ProgressTimer.h"
 #include "engine/RemoveSelf.h"
@@ -51,9 +52,6 @@ namespace {
 void playEffect(const char* file) { engine::AudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 void stopAllEffects() { engine::AudioEngine::getInstance()->stopAllEffects(); }
-
-// Social and privacy pages open in the system browser.
-void openPage(const char* url) { engine::log("open page: %s", url); }
 
 // Pages behind the link codes 8..11 (Facebook, Twitter, YouTube, privacy).
 constexpr const char* kLinkPages[] = {
@@ -195,7 +193,7 @@ void RingAlertExtra::closeRingAlertDelay(int code) {
             return;
         default:
             if (code >= kFirstLinkCode && code < kFirstLinkCode + 4)
-                openPage(kLinkPages[code - kFirstLinkCode]);
+                engine::openURL(kLinkPages[code - kFirstLinkCode]);
             return;  // 7 and anything else: nothing
     }
 }

@@ -4,6 +4,7 @@
 
 #include "engine/Menu.h"
 #include "engine/MenuItemImage.h"
+#include "engine/OpenURL.h"
 #include "popups/PopupTestFixture.h"
 
 namespace popups_test {
@@ -202,10 +203,14 @@ class SocialLinksTest : public PopupTest {
 protected:
     void SetUp() override {
         PopupTest::SetUp();
-        engine::setLogSink([this](const std::string& line) {
-            const std::string prefix = "open page: ";
-            if (line.rfind(prefix, 0) == 0) pages_.push_back(line.substr(prefix.size()));
+        engine::setURLOpenHandler([this](const std::string& url) {
+            pages_.push_back(url);
+            return true;
         });
+    }
+    void TearDown() override {
+        engine::setURLOpenHandler(nullptr);
+        PopupTest::TearDown();
     }
     std::vector<std::string> pages_;
 };
