@@ -100,6 +100,12 @@ TEST_F(SchedulerTest, ScheduledDuringAFrameCountsFromTheNext) {
     EXPECT_EQ(firedIn, scheduledIn + 90);
 }
 
+TEST_F(SchedulerTest, OnceAfterADelayFiresOnItsFrame) {
+    bool fired = false;
+    node_->scheduleOnce([&](float) { fired = true; }, 0.25f, "quarter");
+    EXPECT_EQ(testing_support::runUntil([&] { return fired; }), 15);
+}
+
 TEST_F(SchedulerTest, NewTimerWaitsForTheNextFrame) {
     int inner = 0;
     node_->scheduleOnce([&](float) { node_->schedule([&](float) { ++inner; }, "inner"); }, 0, "outer");

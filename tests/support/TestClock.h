@@ -23,6 +23,18 @@ inline void runFrames(int frames) {
 /// Runs frames until `seconds` of game time have passed (rounded to whole frames).
 inline void runSeconds(double seconds) { runFrames(static_cast<int>(std::lround(seconds * 60.0))); }
 
+/// Runs frames until done() holds (checked before each frame) or maxFrames have run;
+/// returns the number of frames run, so a test can assert when something happened.
+template <typename Done>
+inline int runUntil(Done done, int maxFrames = 60 * 60) {
+    int frames = 0;
+    while (frames < maxFrames && !done()) {
+        runFrames(1);
+        ++frames;
+    }
+    return frames;
+}
+
 /// View-space point (top-left origin) for a GL-space point (bottom-left origin).
 inline engine::Vec2 toView(const engine::Vec2& gl) {
     auto* d = engine::Director::getInstance();
