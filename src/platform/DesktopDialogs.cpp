@@ -3,16 +3,29 @@
 #include <SDL.h>
 
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/OpenURL.h"
 
 namespace platform {
 
-DesktopDialogs::~DesktopDialogs() = default;
+DesktopDialogs::~DesktopDialogs() {
+    if (!installed_) return;
+    engine::setMessageBoxHandler(nullptr);
+    engine::setURLOpenHandler(nullptr);
+}
 
-void DesktopDialogs::install() { installed_ = true; }
+void DesktopDialogs::install() {
+    engine::setMessageBoxHandler(
+        [this](const std::string& message, const std::string& title) { showMessage(title, message); });
+    engine::setURLOpenHandler([this](const std::string& url) { return openLink(url); });
+    installed_ = true;
+}
 
 bool DesktopDialogs::isWebPage(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-    return (starts("https://") && url.size() > 8) || (starts("http://") && url.size() > 7);
+    // Nothing after the scheme is no page at all.
+    return engine::isOpenableURL(url) && !(starts("https://") && url.size() == 8) &&
+           !(starts("http://") && url.size() == 7);
 }
 
 void DesktopDialogs::showMessage(const std::string& title, const std::string& message) const {

@@ -9,6 +9,7 @@
 #include "engine/HostArgs.h"
 #include "engine/HostBridge.h"
 #include "engine/Log.h"
+#include "engine/OpenURL.h"
 
 namespace platform {
 namespace {
@@ -34,8 +35,6 @@ std::string quoted(const std::string& s) {
     }
     return out + "\"";
 }
-
-bool isWebPage(const std::string& url) { return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0; }
 
 }  // namespace
 
@@ -145,7 +144,7 @@ void HostActivity::pictureNote(const char* verb) {
 void HostActivity::showMoreApps(const std::string& url) {
     if (!settings_.openLinks) return;
     // The address may come from a downloaded feed: only web pages go to the browser.
-    if (!isWebPage(url)) {
+    if (!engine::isOpenableURL(url)) {
         engine::log("host activity: not opening %s: only http and https pages are opened", quoted(url).c_str());
         return;
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/MessageBox.h"
+#include "engine/OpenURL.h"
 
 namespace {
 
@@ -36,6 +38,25 @@ TEST_F(DesktopDialogsTest, LinksOpenOnlyWhenAllowedAndOnlyWebPages) {
     }
     EXPECT_TRUE(DesktopDialogs::isWebPage("https://a.example/b?c=d"));
     EXPECT_TRUE(DesktopDialogs::isWebPage("http://a.example"));
+    EXPECT_FALSE(DesktopDialogs::isWebPage("https://a.example/\nrm"));
+}
+
+TEST_F(DesktopDialogsTest, TheEnginesMessageBoxesAndLinksComeHereWhileInstalled) {
+    {
+        DesktopDialogs dialogs(nullptr, false);
+        dialogs.install();
+        engine::showMessageBox("Please check your internet connection and try again", "No connection to store");
+        EXPECT_NE(lines_.find("message box: \"No connection to store\" \"Please check your internet connection and "
+                              "try again\"\n"),
+                  std::string::npos)
+            << lines_;
+        lines_.clear();
+        EXPECT_FALSE(engine::openURL("https://store.example.com/x"));
+        EXPECT_NE(lines_.find("not opened; --open-links"), std::string::npos) << lines_;
+    }
+    lines_.clear();
+    engine::showMessageBox("m", "t");
+    EXPECT_EQ(lines_.find("message box:"), std::string::npos) << "handler left behind: " << lines_;
 }
 
 }  // namespace
