@@ -309,7 +309,10 @@ bool readSnapshot(const std::string& path, Snapshot& out) {
 
 TEST_F(UserDefaultTest, AWriterKilledAtRandomMomentsNeverLosesAReturnedWrite) {
     std::mt19937 rng(20240611u);
-    std::uniform_int_distribution<int> delayUs(0, 6000);
+    // The kill lands after a few returned writes plus a random part of the next one, so
+    // it hits every step of a write (and the start-up load) however fast the machine is.
+    std::uniform_int_distribution<int> writesFirst(0, 5);
+    std::uniform_int_distribution<int> delayUs(0, 1500);
     int written = 0;  // writes that the file holds so far
     const int rounds = 300;
     for (int round = 0; round < rounds; ++round) {
@@ -322,14 +325,17 @@ TEST_F(UserDefaultTest, AWriterKilledAtRandomMomentsNeverLosesAReturnedWrite) {
             writeUntilKilled(file, written, fds[1]);
         }
         ::close(fds[1]);
+        int returned = written;  // writes known to have returned
+        uint32_t done = 0;
+        for (int k = writesFirst(rng); k > 0; --k) {
+            if (::read(fds[0], &done, sizeof done) != static_cast<ssize_t>(sizeof done)) break;
+            returned = static_cast<int>(done) + 1;
+        }
         ::usleep(static_cast<useconds_t>(delayUs(rng)));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own";
-
-        int returned = written;  // writes known to have returned
-        uint32_t done = 0;
         while (::read(fds[0], &done, sizeof done) == static_cast<ssize_t>(sizeof done))
             returned = static_cast<int>(done) + 1;
         ::close(fds[0]);
