@@ -114,12 +114,13 @@ struct View {
 };
 
 // The phone's start-up: init hook, GL context attributes, the view, launching finished.
-bool startGame(View& view, const LaunchOptions& options) {
+bool startGame(View& view, DesktopDialogs& dialogs, const LaunchOptions& options) {
     auto* director = engine::Director::getInstance();
     appInit();
     engine::Application* app = engine::Application::getInstance();
     if (app) app->initGLContextAttrs();
     if (!view.open(options)) return false;
+    dialogs.setWindow(view.headless ? nullptr : view.window.sdlWindow());
     // Sound before launching: the title screen starts its music as it opens.
     if (!view.headless) {
         if (auto out = MixerAudioBackend::open()) engine::AudioEngine::getInstance()->setBackend(std::move(out));
@@ -202,10 +203,9 @@ int DesktopProgram::run(const LaunchOptions& options) {
 
     View view;
     int status = kExitOk;
-    if (!startGame(view, options)) {
+    if (!startGame(view, dialogs, options)) {
         status = kExitFailed;
     } else {
-        dialogs.setWindow(view.headless ? nullptr : view.window.sdlWindow());
         std::unique_ptr<MonkeyInput> monkey;
         if (options.monkeySeed)
             monkey = std::make_unique<MonkeyInput>(*options.monkeySeed, static_cast<float>(options.width),
@@ -242,6 +242,7 @@ int DesktopProgram::run(const LaunchOptions& options) {
     appShutdown();
     director->reset();
     engine::AudioEngine::getInstance()->setBackend(nullptr);
+    dialogs.setWindow(nullptr);
     view.close();
     SDL_Quit();
     return status;
