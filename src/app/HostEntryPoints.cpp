@@ -7,7 +7,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
+#include "engine/MessageBox.h"
 #include "engine/UserDefault.h"
 
 namespace {
@@ -17,9 +17,6 @@ namespace {
 void onGameThread(std::function<void()> work) {
     engine::Director::getInstance()->getGameThreadQueue()->post(std::move(work));
 }
-
-// The engine has no message box yet: the message goes to the log meanwhile.
-void showMessageBox(const char* message, const char* title) { engine::log("%s: %s", title, message); }
 
 }  // namespace
 
@@ -32,7 +29,7 @@ void Java_com_holvenart_pellowick_AppActivity_myCppFunction(void*, void*) {
 }
 
 void Java_com_holvenart_pellowick_AppActivity_myInternetMessage(void*, void*) {
-    onGameThread([] { showMessageBox("", "No Ad to show"); });
+    onGameThread([] { engine::showMessageBox("", "No Ad to show"); });
 }
 
 void Java_com_holvenart_pellowick_AppActivity_NotAvailAd(void*, void*) {

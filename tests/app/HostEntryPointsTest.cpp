@@ -10,6 +10,7 @@
 #include "app/HostEntryPoints.h"
 #include "engine/Director.h"
 #include "engine/HostBridge.h"
+#include "engine/MessageBox.h"
 #include "engine/Scene.h"
 
 namespace {
@@ -104,6 +105,20 @@ TEST_F(HostEntryPointsTest, EndGameEndsTheDirectorOnTheNextFrame) {
     EXPECT_FALSE(director->hasEnded());
     runFrames(1);
     EXPECT_TRUE(director->hasEnded());
+}
+
+TEST_F(HostEntryPointsTest, NoAdMessageShowsTheBoxOnTheNextFrame) {
+    std::vector<std::pair<std::string, std::string>> boxes;
+    engine::setMessageBoxHandler([&boxes](const std::string& message, const std::string& title) {
+        boxes.emplace_back(message, title);
+    });
+    Java_com_holvenart_pellowick_AppActivity_myInternetMessage(nullptr, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    runFrames(1);
+    engine::setMessageBoxHandler(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].first, "");
+    EXPECT_EQ(boxes[0].second, "No Ad to show");
 }
 
 }  // namespace
