@@ -10,6 +10,9 @@
 // closure is never called, even when the transfer had already finished and its
 // delivery was waiting for the next frame. A screen that goes away cancels its
 // requests first. Game thread only, except where a function says otherwise.
+//
+// A Director::reset drops deliveries queued for the next frame; their requests
+// stay held until a later delivery, a cancel or destroyInstance.
 #pragma once
 #include <chrono>
 #include <cstdint>
