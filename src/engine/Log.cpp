@@ -2,23 +2,18 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
-#include <mutex>
 #include <vector>
+
+#include "HandlerSlot.h"
 
 namespace engine {
 namespace {
 using Sink = std::function<void(const std::string&)>;
 
-// Lines may come from worker threads; the sink is swapped under a lock and
-// called outside it, so a sink that logs does not deadlock.
-std::mutex& sinkMutex() {
-    static std::mutex m;
-    return m;
-}
-std::shared_ptr<Sink>& sinkSlot() {
-    static std::shared_ptr<Sink> sink;
-    return sink;
+// Lines may come from worker threads; a sink that logs does not deadlock (see HandlerSlot).
+HandlerSlot<Sink>& sinkSlot() {
+    static HandlerSlot<Sink> slot;
+    return slot;
 }
 
 std::string format(const char* fmt, va_list args) {
@@ -43,20 +38,9 @@ void log(const char* fmt, ...) {
     va_end(args);
 
     std::fprintf(stderr, "%s\n", line.c_str());
-    std::shared_ptr<Sink> sink;
-    {
-        std::lock_guard<std::mutex> lock(sinkMutex());
-        sink = sinkSlot();
-    }
-    if (sink && *sink) (*sink)(line);
+    if (auto sink = sinkSlot().get()) (*sink)(line);
 }
 
-void setLogSink(std::function<void(const std::string&)> sink) {
-    std::lock_guard<std::mutex> lock(sinkMutex());
-    if (sink)
-        sinkSlot() = std::make_shared<Sink>(std::move(sink));
-    else
-        sinkSlot().reset();
-}
+void setLogSink(std::function<void(const std::string&)> sink) { sinkSlot().set(std::move(sink)); }
 
 }  // namespace engine

@@ -2,23 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
-#include <mutex>
-
+#include "HandlerSlot.h"
 #include "Log.h"
 
 namespace engine {
 
 namespace {
 
-std::mutex& handlerMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::shared_ptr<URLOpenHandler>& handlerSlot() {
-    static std::shared_ptr<URLOpenHandler> handler;
-    return handler;
+HandlerSlot<URLOpenHandler>& handlerSlot() {
+    static HandlerSlot<URLOpenHandler> slot;
+    return slot;
 }
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
@@ -52,22 +45,11 @@ bool openURL(const std::string& url) {
         log("openURL: refused an address that is not http or https (scheme \"%s\")", scheme.c_str());
         return false;
     }
-    std::shared_ptr<URLOpenHandler> handler;
-    {
-        std::lock_guard<std::mutex> lock(handlerMutex());
-        handler = handlerSlot();
-    }
-    if (handler && *handler) return (*handler)(url);
+    if (auto handler = handlerSlot().get()) return (*handler)(url);
     log("openURL: %s (nothing here opens addresses)", url.c_str());
     return false;
 }
 
-void setURLOpenHandler(URLOpenHandler handler) {
-    std::lock_guard<std::mutex> lock(handlerMutex());
-    if (handler)
-        handlerSlot() = std::make_shared<URLOpenHandler>(std::move(handler));
-    else
-        handlerSlot().reset();
-}
+void setURLOpenHandler(URLOpenHandler handler) { handlerSlot().set(std::move(handler)); }
 
 }  // namespace engine
