@@ -22,27 +22,14 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> actions) {
 }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+    adopt(actions);
     double total = 0.0;
-    for (FiniteTimeAction* action : actions) {
-        if (!action) continue;
-        action->retain();
-        actions_.push_back(action);
-        total += static_cast<double>(action->getDuration());
-    }
+    for (FiniteTimeAction* action : actions_) total += static_cast<double>(action->getDuration());
     current_ = actions_.size();
     return initWithDuration(total < FLT_MAX ? static_cast<float>(total) : FLT_MAX);
 }
 
-Sequence::~Sequence() {
-    for (FiniteTimeAction* action : actions_) action->release();
-}
-
-Sequence* Sequence::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    copies.reserve(actions_.size());
-    for (FiniteTimeAction* action : actions_) copies.push_back(action->clone());
-    return create(copies);
-}
+Sequence* Sequence::clone() const { return create(cloneActions()); }
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -9,11 +9,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Action.h"
+#include "ActionGroup.h"
 
 namespace engine {
 
-class Sequence : public ActionInterval {
+class Sequence : public ActionGroup {
 public:
     /// The actions in order (retained; null entries are skipped). An empty sequence ends at its first step.
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
@@ -23,22 +23,17 @@ public:
     static Sequence* create(FiniteTimeAction* first, More*... more) {
         return create(std::vector<FiniteTimeAction*>{first, more...});
     }
-    ~Sequence() override;
 
     Sequence* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     float advance(float dt) override;
-    /// Moves forward to t (a sequence is not played backwards).
-    void update(float t) override { seek(t); }
-    const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
 
 protected:
     Sequence() = default;
     bool init(const std::vector<FiniteTimeAction*>& actions);
 
 private:
-    std::vector<FiniteTimeAction*> actions_;
     size_t current_ = 0;
 };
 

@@ -22,26 +22,13 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
 }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+    adopt(actions);
     float longest = 0.0f;
-    for (FiniteTimeAction* action : actions) {
-        if (!action) continue;
-        action->retain();
-        actions_.push_back(action);
-        longest = std::max(longest, action->getDuration());
-    }
+    for (FiniteTimeAction* action : actions_) longest = std::max(longest, action->getDuration());
     return initWithDuration(longest);
 }
 
-Spawn::~Spawn() {
-    for (FiniteTimeAction* action : actions_) action->release();
-}
-
-Spawn* Spawn::clone() const {
-    std::vector<FiniteTimeAction*> copies;
-    copies.reserve(actions_.size());
-    for (FiniteTimeAction* action : actions_) copies.push_back(action->clone());
-    return create(copies);
-}
+Spawn* Spawn::clone() const { return create(cloneActions()); }
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -3,11 +3,11 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Action.h"
+#include "ActionGroup.h"
 
 namespace engine {
 
-class Spawn : public ActionInterval {
+class Spawn : public ActionGroup {
 public:
     /// The actions to run at once (retained; null entries are skipped). Children step in this order.
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
@@ -17,22 +17,15 @@ public:
     static Spawn* create(FiniteTimeAction* first, More*... more) {
         return create(std::vector<FiniteTimeAction*>{first, more...});
     }
-    ~Spawn() override;
 
     Spawn* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     float advance(float dt) override;
-    /// Moves forward to t (a spawn is not played backwards).
-    void update(float t) override { seek(t); }
-    const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
 
 protected:
     Spawn() = default;
     bool init(const std::vector<FiniteTimeAction*>& actions);
-
-private:
-    std::vector<FiniteTimeAction*> actions_;
 };
 
 }  // namespace engine
