@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "engine/Node.h"
-
 namespace engine {
 
 ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s); }
@@ -21,26 +19,15 @@ ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
 bool ScaleBy::init(float duration, float sx, float sy) {
     factorX_ = sx;
     factorY_ = sy;
-    return initWithDuration(duration);
+    return ScaleTo::init(duration, sx, sy);
 }
 
 ScaleBy* ScaleBy::clone() const { return create(duration_, factorX_, factorY_); }
 
 void ScaleBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    startX_ = target->getScaleX();
-    startY_ = target->getScaleY();
+    ScaleTo::startWithTarget(target);
     endX_ = startX_ * factorX_;
     endY_ = startY_ * factorY_;
-}
-
-void ScaleBy::update(float t) {
-    if (!target_) return;
-    if (t >= 1.0f) {
-        target_->setScale(endX_, endY_);
-        return;
-    }
-    target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
 }
 
 }  // namespace engine

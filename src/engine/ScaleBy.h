@@ -1,10 +1,11 @@
-// ScaleBy: multiplies a node's scale at start by a factor, over time.
+// ScaleBy: multiplies a node's scale at start by a factor, over time: a ScaleTo
+// whose end scale is worked out when it starts.
 #pragma once
-#include "Action.h"
+#include "ScaleTo.h"
 
 namespace engine {
 
-class ScaleBy : public ActionInterval {
+class ScaleBy : public ScaleTo {
 public:
     /// Multiplies both axes by s in duration seconds.
     static ScaleBy* create(float duration, float s);
@@ -12,7 +13,6 @@ public:
     static ScaleBy* create(float duration, float sx, float sy);
     ScaleBy* clone() const override;
     void startWithTarget(Node* target) override;
-    void update(float t) override;
 
 protected:
     ScaleBy() = default;
@@ -21,10 +21,6 @@ protected:
 private:
     float factorX_ = 1.0f;
     float factorY_ = 1.0f;
-    float startX_ = 1.0f;
-    float startY_ = 1.0f;
-    float endX_ = 1.0f;
-    float endY_ = 1.0f;
 };
 
 }  // namespace engine

@@ -18,7 +18,6 @@ protected:
     ScaleTo() = default;
     bool init(float duration, float sx, float sy);
 
-private:
     float startX_ = 1.0f;
     float startY_ = 1.0f;
     float endX_ = 1.0f;
