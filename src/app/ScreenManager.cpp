@@ -7,13 +7,14 @@
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
 #include "engine/TransitionFade.h"
+#include "screens/LevelSelect.h"
 
 // Destinations still being built route to a placeholder scene; each is one line
 // to swap for the real scene's createScene once it lands.
 namespace {
 
 engine::Scene* makeSplash() { return PlaceholderScene::createScene("Splash"); }
-engine::Scene* makeLevelSelect() { return PlaceholderScene::createScene("LevelSelect"); }
+engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
 engine::Scene* makeHouseCleaning() { return PlaceholderScene::createScene("HouseCleaning"); }
 engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
 engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
