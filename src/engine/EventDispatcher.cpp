@@ -24,6 +24,20 @@ bool endsTouch(EventDispatcher::TouchPhase phase) {
     return phase == EventDispatcher::TouchPhase::Ended || phase == EventDispatcher::TouchPhase::Cancelled;
 }
 
+/// Runs one handler call with the listener's node held: the handler may remove
+/// (and so free) its own node, a menu's item may close the menu's pop-up.
+template <typename Call>
+auto callHoldingNode(const EventListener* listener, Call&& call) {
+    struct Hold {
+        Node* node;
+        explicit Hold(Node* n) : node(n) { node->retain(); }
+        ~Hold() { node->release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+    } hold(listener->getAssociatedNode());
+    return call();
+}
+
 }  // namespace
 
 EventDispatcher::~EventDispatcher() {
@@ -177,7 +191,9 @@ void EventDispatcher::dispatchOneByOne(TouchPhase phase, const std::vector<Touch
             if (phase == TouchPhase::Began) {
                 // Copies: a handler may replace itself while it runs.
                 EventListenerTouchOneByOne::BeganHandler began = listener->onTouchBegan;
-                if (!began || !began(touch, &event) || listener->isRemoved()) continue;
+                if (!began || !callHoldingNode(listener, [&] { return began(touch, &event); }) ||
+                    listener->isRemoved())
+                    continue;
                 listener->claimedTouches.push_back(touch);
                 if (listener->isSwallowTouches()) {
                     swallowed = true;
@@ -192,7 +208,7 @@ void EventDispatcher::dispatchOneByOne(TouchPhase phase, const std::vector<Touch
                                                                                        : listener->onTouchCancelled;
             if (phase != TouchPhase::Moved) std::erase(listener->claimedTouches, touch);
             bool swallows = listener->isSwallowTouches();
-            if (handler) handler(touch, &event);
+            if (handler) callHoldingNode(listener, [&] { handler(touch, &event); });
             if (swallows) break;
         }
         if (!swallowed) left.push_back(touch);
@@ -211,7 +227,7 @@ void EventDispatcher::dispatchAllAtOnce(TouchPhase phase, const std::vector<Touc
                                                                                     : listener->onTouchesCancelled;
         if (!handler) continue;
         event.setCurrentTarget(listener->getAssociatedNode());
-        handler(touches, &event);
+        callHoldingNode(listener, [&] { handler(touches, &event); });
     }
 }
 
@@ -237,7 +253,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
         EventListenerKeyboard::Handler handler = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (!handler) continue;
         event.setCurrentTarget(listener->getAssociatedNode());
-        handler(code, &event);
+        callHoldingNode(listener, [&] { handler(code, &event); });
     }
     releaseAll(listeners);
     if (--dispatching_ == 0) purgeRemoved();

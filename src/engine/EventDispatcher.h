@@ -5,7 +5,8 @@
 // left go to every enabled all-at-once listener in scene-graph order, none
 // swallowing. Listeners added or removed during delivery take effect safely:
 // the listeners of one delivery are fixed (and retained) when it starts, and a
-// removed one is only marked until the delivery is over.
+// removed one is only marked until the delivery is over. Each handler runs
+// with its listener's node retained, so it may remove its own node.
 //
 // Moves and ends of a touch whose start was never delivered (it began while
 // delivery was off) are dropped, so no listener sees a touch end it never saw

@@ -21,7 +21,7 @@ public:
     Type getType() const { return type_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
-    /// The node whose place in the scene graph orders this listener (not retained).
+    /// The node whose place in the scene graph orders this listener (held only while a handler runs).
     Node* getAssociatedNode() const { return node_; }
     void setAssociatedNode(Node* n) { node_ = n; }
     /// True once removed from the dispatcher.

@@ -36,28 +36,10 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     if (!listener_) return false;
     listener_->retain();
     listener_->setSwallowTouches(true);
-    // A call-back may free the menu (Home leaves the scene): hold it for the call.
-    listener_->onTouchBegan = [this](Touch* touch, Event*) {
-        retain();
-        bool claimed = touchBegan(touch);
-        release();
-        return claimed;
-    };
-    listener_->onTouchMoved = [this](Touch* touch, Event*) {
-        retain();
-        touchMoved(touch);
-        release();
-    };
-    listener_->onTouchEnded = [this](Touch* touch, Event*) {
-        retain();
-        touchEnded(touch);
-        release();
-    };
-    listener_->onTouchCancelled = [this](Touch* touch, Event*) {
-        retain();
-        touchCancelled(touch);
-        release();
-    };
+    listener_->onTouchBegan = [this](Touch* touch, Event*) { return touchBegan(touch); };
+    listener_->onTouchMoved = [this](Touch* touch, Event*) { touchMoved(touch); };
+    listener_->onTouchEnded = [this](Touch* touch, Event*) { touchEnded(touch); };
+    listener_->onTouchCancelled = [this](Touch* touch, Event*) { touchCancelled(touch); };
     for (MenuItem* item : items)
         if (item) addChild(item);
     return true;

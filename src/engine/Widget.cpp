@@ -20,28 +20,12 @@ bool Widget::init() {
     if (!listener_) return false;
     listener_->retain();
     listener_->setSwallowTouches(true);
-    // A handler may free the widget (a click that closes its pop-up): hold it for the call.
     listener_->onTouchBegan = [this](Touch* touch, Event*) {
-        retain();
-        bool claimed = enabled_ && touchEnabled_ && touchBegan(touch);
-        release();
-        return claimed;
+        return enabled_ && touchEnabled_ && touchBegan(touch);
     };
-    listener_->onTouchMoved = [this](Touch* touch, Event*) {
-        retain();
-        touchMoved(touch);
-        release();
-    };
-    listener_->onTouchEnded = [this](Touch* touch, Event*) {
-        retain();
-        touchEnded(touch);
-        release();
-    };
-    listener_->onTouchCancelled = [this](Touch* touch, Event*) {
-        retain();
-        touchCancelled(touch);
-        release();
-    };
+    listener_->onTouchMoved = [this](Touch* touch, Event*) { touchMoved(touch); };
+    listener_->onTouchEnded = [this](Touch* touch, Event*) { touchEnded(touch); };
+    listener_->onTouchCancelled = [this](Touch* touch, Event*) { touchCancelled(touch); };
     return true;
 }
 

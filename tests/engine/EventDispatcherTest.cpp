@@ -68,6 +68,22 @@ protected:
 
 using Log = std::vector<std::string>;
 
+/// A node that says when it is freed.
+class MortalNode : public Node {
+public:
+    static MortalNode* create(bool* freed) {
+        auto* n = new MortalNode();
+        n->init();
+        n->freed_ = freed;
+        n->autorelease();
+        return n;
+    }
+    ~MortalNode() override { *freed_ = true; }
+
+private:
+    bool* freed_ = nullptr;
+};
+
 // --- order -----------------------------------------------------------------------------
 
 TEST_F(EventDispatcherTest, ServesTheNodeDrawnOnTopFirstForEveryKindOfListener) {
@@ -289,7 +305,7 @@ TEST_F(EventDispatcherTest, ANodeFreedInsideItsCallbackStopsItsListeners) {
     auto* first = EventListenerTouchOneByOne::create();
     first->onTouchBegan = [&, doomed](Touch*, Event*) {
         log.push_back("Doomed:began");
-        doomed->removeFromParent();  // the last reference: the node is gone now
+        doomed->removeFromParent();  // the last reference: the node goes once this call returns
         return true;
     };
     first->onTouchEnded = [&](Touch*, Event*) { log.push_back("Doomed:ended"); };
@@ -302,6 +318,51 @@ TEST_F(EventDispatcherTest, ANodeFreedInsideItsCallbackStopsItsListeners) {
     dispatcher()->addEventListenerWithSceneGraphPriority(second, doomed);
     tap({4, 4});
     EXPECT_EQ(log, (Log{"Doomed:began", "Low:began", "Low:ended"}));
+}
+
+TEST_F(EventDispatcherTest, AHandlerThatRemovesItsOwnNodeKeepsItUntilTheHandlerReturns) {
+    // A button that closes its own pop-up, a menu item that leaves the scene: the
+    // handler goes on using its node after taking it out of the tree.
+    enum class Kind { OneByOneBegan, OneByOneEnded, AllAtOnce, Keyboard };
+    for (Kind kind : {Kind::OneByOneBegan, Kind::OneByOneEnded, Kind::AllAtOnce, Kind::Keyboard}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        bool freed = false;
+        bool freedInsideTheHandler = true;
+        std::string nameSeenAfterRemoval;
+        MortalNode* node = MortalNode::create(&freed);
+        node->setName("pop-up");
+        scene->addChild(node);
+        auto leave = [&, node] {
+            node->removeFromParent();  // the scene held the last reference
+            freedInsideTheHandler = freed;
+            nameSeenAfterRemoval = node->getName();
+        };
+        if (kind == Kind::OneByOneBegan || kind == Kind::OneByOneEnded) {
+            auto* l = EventListenerTouchOneByOne::create();
+            l->onTouchBegan = [&, kind](Touch*, Event*) {
+                if (kind == Kind::OneByOneBegan) leave();
+                return true;
+            };
+            l->onTouchEnded = [&](Touch*, Event*) { leave(); };
+            dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        } else if (kind == Kind::AllAtOnce) {
+            auto* l = EventListenerTouchAllAtOnce::create();
+            l->onTouchesBegan = [&](const std::vector<Touch*>&, Event*) { leave(); };
+            dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        } else {
+            auto* l = EventListenerKeyboard::create();
+            l->onKeyReleased = [&](KeyCode, Event*) { leave(); };
+            dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
+        }
+        runFrames(1);  // the autorelease pool lets go: only the scene holds the node now
+        if (kind == Kind::Keyboard)
+            pressKey();
+        else
+            tap({4, 4});
+        EXPECT_FALSE(freedInsideTheHandler);
+        EXPECT_EQ(nameSeenAfterRemoval, "pop-up");
+        EXPECT_TRUE(freed) << "the node goes once the handler is done with it";
+    }
 }
 
 TEST_F(EventDispatcherTest, AListenerAddedDuringDeliveryStartsWithTheNextEvent) {
