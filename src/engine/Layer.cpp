@@ -1,7 +1,5 @@
 #include "Layer.h"
 
-#include "Director.h"
-
 namespace engine {
 
 Layer* Layer::create() {
@@ -16,10 +14,7 @@ Layer* Layer::create() {
 
 bool Layer::init() {
     if (!Node::init()) return false;
-    // Full screen, placed by its bottom-left corner; scaling and rotating about the centre.
-    setIgnoreAnchorPointForPosition(true);
-    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setContentSize(Director::getInstance()->getVisibleSize());
+    coverVisibleArea();
     return true;
 }
 

@@ -93,6 +93,12 @@ void Node::setScaleY(float sy) { scaleY_ = sy; }
 void Node::setRotation(float degrees) { rotation_ = degrees; }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorPointForPosition_ = ignore; }
 
+void Node::coverVisibleArea() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(Director::getInstance()->getVisibleSize());
+}
+
 // --- appearance ----------------------------------------------------------------
 
 void Node::setOpacity(uint8_t opacity) {

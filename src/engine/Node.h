@@ -185,6 +185,8 @@ public:
 protected:
     Node();
     void setParent(Node* parent) { parent_ = parent; }
+    /// Layers and scenes: the visible size, placed by the bottom-left corner, scaled and rotated about the centre.
+    void coverVisibleArea();
 
 private:
     /// False (with a log line) for a null child, one with a parent, or an ancestor.

@@ -1,7 +1,5 @@
 #include "Scene.h"
 
-#include "Director.h"
-
 namespace engine {
 
 Scene* Scene::create() {
@@ -16,9 +14,7 @@ Scene* Scene::create() {
 
 bool Scene::init() {
     if (!Node::init()) return false;
-    setIgnoreAnchorPointForPosition(true);
-    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setContentSize(Director::getInstance()->getVisibleSize());
+    coverVisibleArea();
     return true;
 }
 
