@@ -8,12 +8,13 @@
 #include "engine/TextureCache.h"
 #include "engine/TransitionFade.h"
 #include "screens/LevelSelect.h"
+#include "screens/Splash.h"
 
 // Destinations still being built route to a placeholder scene; each is one line
 // to swap for the real scene's createScene once it lands.
 namespace {
 
-engine::Scene* makeSplash() { return PlaceholderScene::createScene("Splash"); }
+engine::Scene* makeSplash() { return Splash::createScene(); }
 engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
 engine::Scene* makeHouseCleaning() { return PlaceholderScene::createScene("HouseCleaning"); }
 engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
