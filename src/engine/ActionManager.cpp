@@ -10,11 +10,6 @@ namespace engine {
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
-const std::vector<ActionManager::Entry*>* ActionManager::entriesOf(const Node* target) const {
-    auto it = liveByTarget_.find(target);
-    return it == liveByTarget_.end() ? nullptr : &it->second;
-}
-
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
         log("ActionManager::addAction: null %s", action ? "target" : "action");
@@ -25,7 +20,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         return;
     }
     bool targetPaused = false;
-    if (const auto* mine = entriesOf(target))
+    if (const auto* mine = liveByTarget_.of(target))
         targetPaused = std::any_of(mine->begin(), mine->end(), [](const Entry* e) { return e->paused; });
     action->retain();
     auto e = std::make_unique<Entry>();
@@ -33,7 +28,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     e->target = target;
     e->paused = paused || targetPaused;
     e->addedFrame = frame_;
-    liveByTarget_[target].push_back(e.get());
+    liveByTarget_.add(target, e.get());
     liveActions_[action] = e.get();
     entries_.push_back(std::move(e));
     action->startWithTarget(target);
@@ -44,11 +39,7 @@ void ActionManager::kill(Entry& e) {
     e.dead = true;
     ++deadCount_;
     liveActions_.erase(e.action);
-    auto it = liveByTarget_.find(e.target);
-    if (it == liveByTarget_.end()) return;
-    auto& mine = it->second;
-    mine.erase(std::find(mine.begin(), mine.end(), &e));
-    if (mine.empty()) liveByTarget_.erase(it);
+    liveByTarget_.remove(e.target, &e);
 }
 
 void ActionManager::purgeDead(bool force) {
@@ -81,7 +72,7 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    const auto* mine = entriesOf(target);
+    const auto* mine = liveByTarget_.of(target);
     if (!mine) return;
     std::vector<Entry*> doomed = *mine;
     std::vector<Action*> stopped;
@@ -93,7 +84,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    const auto* mine = entriesOf(target);
+    const auto* mine = liveByTarget_.of(target);
     if (!mine) return;
     for (Entry* e : *mine) {
         if (e->action->getTag() == tag) {
@@ -116,26 +107,26 @@ void ActionManager::removeAllActions() {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (const auto* mine = entriesOf(target))
+    if (const auto* mine = liveByTarget_.of(target))
         for (const Entry* e : *mine)
             if (e->action->getTag() == tag) return e->action;
     return nullptr;
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    const auto* mine = entriesOf(target);
+    const auto* mine = liveByTarget_.of(target);
     return mine ? mine->size() : 0;
 }
 
 size_t ActionManager::getNumberOfRunningActions() const { return liveActions_.size(); }
 
 void ActionManager::pauseTarget(Node* target) {
-    if (const auto* mine = entriesOf(target))
+    if (const auto* mine = liveByTarget_.of(target))
         for (Entry* e : *mine) e->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (const auto* mine = entriesOf(target))
+    if (const auto* mine = liveByTarget_.of(target))
         for (Entry* e : *mine) e->paused = false;
 }
 

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "TargetIndex.h"
+
 namespace engine {
 
 class Action;
@@ -60,14 +62,13 @@ private:
     void stopAndPurge(std::vector<Action*>& stopped);
     /// Drops dead entries: at once when forced, else only once they outnumber the live ones.
     void purgeDead(bool force);
-    const std::vector<Entry*>* entriesOf(const Node* target) const;
 
     // Heap-allocated so entries stay put while steps add more; dead ones wait
     // here to be released in bulk.
     std::vector<std::unique_ptr<Entry>> entries_;
     // The live entries of each target in order, and each live action's entry:
     // a node going away touches only its own actions.
-    std::unordered_map<const Node*, std::vector<Entry*>> liveByTarget_;
+    TargetIndex<Node, Entry> liveByTarget_;
     std::unordered_map<const Action*, Entry*> liveActions_;
     size_t deadCount_ = 0;
     uint64_t frame_ = 0;

@@ -11,11 +11,6 @@ Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() { unscheduleAll(); }
 
-const std::vector<Scheduler::Timer*>* Scheduler::timersOf(const Ref* target) const {
-    auto it = liveByTarget_.find(target);
-    return it == liveByTarget_.end() ? nullptr : &it->second;
-}
-
 void Scheduler::schedule(Callback cb, Ref* target, float interval, unsigned int repeat, float delay, bool paused,
                          const std::string& key) {
     if (!cb) {
@@ -35,7 +30,7 @@ void Scheduler::schedule(Callback cb, Ref* target, float interval, unsigned int 
     t->repeat = repeat;
     t->paused = paused || targetPaused;
     t->addedFrame = frame_;
-    liveByTarget_[target].push_back(t.get());
+    liveByTarget_.add(target, t.get());
     ++liveCount_;
     timers_.push_back(std::move(t));
 }
@@ -45,11 +40,7 @@ void Scheduler::kill(Timer& t) {
     t.dead = true;
     --liveCount_;
     ++deadCount_;
-    auto it = liveByTarget_.find(t.target);
-    if (it == liveByTarget_.end()) return;
-    auto& mine = it->second;
-    mine.erase(std::find(mine.begin(), mine.end(), &t));
-    if (mine.empty()) liveByTarget_.erase(it);
+    liveByTarget_.remove(t.target, &t);
 }
 
 void Scheduler::purgeDead(bool force) {
@@ -67,7 +58,7 @@ void Scheduler::purgeDead(bool force) {
 }
 
 void Scheduler::unschedule(const std::string& key, Ref* target) {
-    const auto* mine = timersOf(target);
+    const auto* mine = liveByTarget_.of(target);
     if (!mine) return;
     for (Timer* t : *mine) {
         if (t->key == key) {
@@ -79,7 +70,7 @@ void Scheduler::unschedule(const std::string& key, Ref* target) {
 }
 
 void Scheduler::unscheduleAllForTarget(Ref* target) {
-    const auto* mine = timersOf(target);
+    const auto* mine = liveByTarget_.of(target);
     if (!mine) return;
     std::vector<Timer*> doomed = *mine;
     for (Timer* t : doomed) kill(*t);
@@ -92,22 +83,22 @@ void Scheduler::unscheduleAll() {
 }
 
 bool Scheduler::isScheduled(const std::string& key, const Ref* target) const {
-    const auto* mine = timersOf(target);
+    const auto* mine = liveByTarget_.of(target);
     return mine && std::any_of(mine->begin(), mine->end(), [&](const Timer* t) { return t->key == key; });
 }
 
 void Scheduler::pauseTarget(Ref* target) {
-    if (auto* mine = timersOf(target))
+    if (auto* mine = liveByTarget_.of(target))
         for (Timer* t : *mine) t->paused = true;
 }
 
 void Scheduler::resumeTarget(Ref* target) {
-    if (auto* mine = timersOf(target))
+    if (auto* mine = liveByTarget_.of(target))
         for (Timer* t : *mine) t->paused = false;
 }
 
 bool Scheduler::isTargetPaused(const Ref* target) const {
-    const auto* mine = timersOf(target);
+    const auto* mine = liveByTarget_.of(target);
     return mine && std::all_of(mine->begin(), mine->end(), [](const Timer* t) { return t->paused; });
 }
 

@@ -11,8 +11,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "TargetIndex.h"
 
 namespace engine {
 
@@ -77,14 +78,13 @@ private:
     void kill(Timer& t);
     /// Frees dead timers: at once when forced, else only once they outnumber the live ones.
     void purgeDead(bool force);
-    const std::vector<Timer*>* timersOf(const Ref* target) const;
 
     // Heap-allocated so a timer (and the callback being called) stays put while
     // callbacks schedule more timers. Dead ones wait here to be freed in bulk.
     std::vector<std::unique_ptr<Timer>> timers_;
     // The live timers of each target, in scheduling order: a node going away
     // touches only its own timers, however many others there are.
-    std::unordered_map<const Ref*, std::vector<Timer*>> liveByTarget_;
+    TargetIndex<Ref, Timer> liveByTarget_;
     size_t liveCount_ = 0;
     size_t deadCount_ = 0;
     uint64_t frame_ = 0;
