@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/TextureCache.h"
 #include "engine/TransitionFade.h"
+#include "levels/cleaning/HouseCleaning.h"
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 engine::Scene* makeSplash() { return Splash::createScene(); }
 engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
-engine::Scene* makeHouseCleaning() { return PlaceholderScene::createScene("HouseCleaning"); }
+engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
 engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
 engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
 engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
