@@ -201,6 +201,10 @@ void Node::removeChild(Node* child, bool cleanup) {
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
     // Out of the list first: onExit and cleanup hooks see a consistent tree.
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    letGo(child, cleanup);
+}
+
+void Node::letGo(Node* child, bool cleanup) {
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
     child->parent_ = nullptr;
@@ -219,13 +223,7 @@ void Node::removeChildByTag(int tag, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(children_);
-    for (Node* child : children) {
-        if (child->running_) child->onExit();
-        if (cleanup) child->cleanup();
-        child->parent_ = nullptr;
-        child->updateDisplayedOpacity(255);
-        child->release();
-    }
+    for (Node* child : children) letGo(child, cleanup);
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {

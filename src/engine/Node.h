@@ -193,6 +193,8 @@ private:
     bool canAdopt(const Node* child) const;
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
+    /// The rest of a removal, once the child is out of the list: exit, clean-up, release.
+    void letGo(Node* child, bool cleanup);
 
     Vec2 position_;
     Vec2 anchorPoint_;
