@@ -21,12 +21,7 @@ void DesktopDialogs::install() {
     installed_ = true;
 }
 
-bool DesktopDialogs::isWebPage(const std::string& url) {
-    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-    // Nothing after the scheme is no page at all.
-    return engine::isOpenableURL(url) && !(starts("https://") && url.size() == 8) &&
-           !(starts("http://") && url.size() == 7);
-}
+bool DesktopDialogs::isWebPage(const std::string& url) { return engine::isOpenableURL(url); }
 
 void DesktopDialogs::showMessage(const std::string& title, const std::string& message) const {
     engine::log("message box: \"%s\" \"%s\"", title.c_str(), message.c_str());

@@ -26,7 +26,7 @@ public:
     /// Opens (or logs) a web page; false when it was not opened.
     bool openLink(const std::string& url) const;
 
-    /// Only http and https pages go to the browser: the address may come from a feed.
+    /// Only http and https pages go to the browser (the engine's openURL rule): the address may come from a feed.
     static bool isWebPage(const std::string& url);
 
 private:
