@@ -1,7 +1,9 @@
 #include "platform/GameLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/Director.h"
 #include "engine/KeyCode.h"
@@ -36,14 +38,15 @@ GameLoop::GameLoop(Hooks hooks) : hooks_(std::move(hooks)) {
     };
 }
 
-uint64_t GameLoop::frameAt(double seconds) {
-    double f = std::ceil(seconds * 60.0 - kSlack);
-    return f < 1.0 ? 1 : static_cast<uint64_t>(f);
-}
+uint64_t GameLoop::frameAt(double seconds) { return std::max<uint64_t>(1, frameBefore(seconds)); }
 
 uint64_t GameLoop::frameBefore(double seconds) {
+    // A time past any frame count (1e300 on a command line) is never reached; converting
+    // it as it stands would be undefined, and comes out as frame 0 on common hardware.
+    constexpr double kNever = 18446744073709551616.0;  // 2^64
     double f = std::ceil(seconds * 60.0 - kSlack);
-    return f < 0.0 ? 0 : static_cast<uint64_t>(f);
+    if (f < 0.0) return 0;
+    return f < kNever ? static_cast<uint64_t>(f) : std::numeric_limits<uint64_t>::max();
 }
 
 void GameLoop::setScript(std::vector<InputEvent> events) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/Director.h"
 #include "engine/EventListenerKeyboard.h"
 #include "engine/EventListenerTouchAllAtOnce.h"
@@ -210,10 +213,15 @@ TEST_F(GameLoopTest, MonkeyRunsAreRepeatable) {
 }
 
 TEST(GameLoopTiming, FrameNumbersForTimes) {
+    constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
     const struct {
         double seconds;
         uint64_t at, before;
-    } cases[] = {{0.0, 1, 0}, {1.0 / 60, 1, 1}, {0.5, 30, 30}, {0.51, 31, 31}, {1.0, 60, 60}, {2.0, 120, 120}};
+    } cases[] = {
+        {0.0, 1, 0}, {1.0 / 60, 1, 1}, {0.5, 30, 30}, {0.51, 31, 31}, {1.0, 60, 60}, {2.0, 120, 120},
+        // Past any run: never due, not wrapped round to the first frame.
+        {1e300, kNever, kNever}, {std::nan(""), kNever, kNever},
+    };
     for (const auto& c : cases) {
         EXPECT_EQ(GameLoop::frameAt(c.seconds), c.at) << c.seconds;
         EXPECT_EQ(GameLoop::frameBefore(c.seconds), c.before) << c.seconds;
