@@ -114,15 +114,19 @@ void MixerAudioBackend::applyVolume(const Playing& p) const {
     Mix_Volume(p.channel, mixerVolume(p.gain * effectsVolume_));
 }
 
-void MixerAudioBackend::sweepFinished() {
+void MixerAudioBackend::retireWhere(const std::function<bool(int channel)>& over) {
     for (auto it = playing_.begin(); it != playing_.end();) {
-        if (!Mix_Playing(it->second.channel)) {
+        if (over(it->second.channel)) {
             finished_.push_back(it->first);
             it = playing_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void MixerAudioBackend::sweepFinished() {
+    retireWhere([](int channel) { return !Mix_Playing(channel); });
 }
 
 bool MixerAudioBackend::playEffect(unsigned int id, const std::string& fullPath, bool loop, float /*pitch*/,
@@ -137,14 +141,7 @@ bool MixerAudioBackend::playEffect(unsigned int id, const std::string& fullPath,
         return false;
     }
     // The channel may have come free between the sweep and the play: whatever held it is over.
-    for (auto it = playing_.begin(); it != playing_.end();) {
-        if (it->second.channel == channel) {
-            finished_.push_back(it->first);
-            it = playing_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    retireWhere([channel](int held) { return held == channel; });
     Playing p{channel, gain};
     playing_[id] = p;
     applyVolume(p);

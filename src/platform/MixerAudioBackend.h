@@ -2,6 +2,7 @@
 // streamed (mp3 and ogg as the system's SDL_mixer was built with), effects are
 // loaded once per file and played on mixer channels.
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,7 +48,9 @@ private:
     };
 
     Mix_Chunk* chunkFor(const std::string& fullPath);
-    /// Moves effects whose channel is no longer playing to the finished list.
+    /// Moves the effects whose channel is over to the finished list.
+    void retireWhere(const std::function<bool(int channel)>& over);
+    /// Retires effects whose channel is no longer playing.
     void sweepFinished();
     void applyVolume(const Playing& p) const;
 
