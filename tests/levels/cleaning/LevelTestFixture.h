@@ -61,6 +61,15 @@ inline const char* const kSounds[] = {
 };
 
 class LevelTest : public testing_support::DirectorTest {
+public:
+    /// Every particle system under node (the node included) made from the named file.
+    static std::vector<engine::ParticleSystemQuad*> particlesUnder(const engine::Node* node,
+                                                                   const std::string& file) {
+        std::vector<engine::ParticleSystemQuad*> out;
+        collectParticles(node, file, out);
+        return out;
+    }
+
 protected:
     void SetUp() override {
         DirectorTest::SetUp();
@@ -143,14 +152,6 @@ protected:
                    "<key>textureFileName</key><string>" +
                        name + "</string>\n</dict>\n</plist>\n");
     }
-    /// Every particle system under node (the node included) made from the named file.
-    static std::vector<engine::ParticleSystemQuad*> particlesUnder(const engine::Node* node,
-                                                                   const std::string& file) {
-        std::vector<engine::ParticleSystemQuad*> out;
-        collectParticles(node, file, out);
-        return out;
-    }
-
     static engine::Vec2 worldCentre(const engine::Node* n) {
         const engine::Size s = n->getContentSize();
         return n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
