@@ -532,7 +532,7 @@ void RingAlertExtra::onSocialLink(int i) {
 void RingAlertExtra::buildLoadingScreen() {
     AdmobHelper::hideAd();
     AdManage = true;
-    if (MyAds* strip = MyAds::create()) addChild(strip, MyAds::kDepth, MyAds::kTag);
+    MyAds::addTo(this);
 
     // Built but flattened: the player never sees it, the router takes over on the next frame.
     loadingLayer_ = engine::Layer::create();
