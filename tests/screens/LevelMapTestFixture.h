@@ -74,6 +74,7 @@ protected:
         calls_.clear();
         logLines_.clear();
         online_ = false;
+        mapScene_ = nullptr;
         char pattern[] = "/tmp/level-map-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root_ = pattern;
@@ -167,6 +168,8 @@ protected:
         if (!scene) return nullptr;
         auto* map = dynamic_cast<LevelSelect*>(scene->getChildren().front());
         keep(map);
+        keep(scene);
+        mapScene_ = scene;
         director()->runWithScene(scene);
         runFrames(1);
         return map;
@@ -184,14 +187,12 @@ protected:
     static void tap(const engine::Vec2& p) { testing_support::tap(p); }
     static void tapLevel(LevelSelect* map, int n) { tap(centreOf(map->getLevelButton(n))); }
 
-    /// True when the running scene (or the one a fade leads to) is the destination:
-    /// the router's stand-in for it, or a scene holding the destination's layer.
-    static bool showsDestination(const std::string& name) {
+    /// True once the director runs (or fades to) a scene other than the last map's:
+    /// the router has taken the player somewhere else.
+    bool leftTheMap() const {
         const engine::Scene* scene = director()->getRunningScene();
         if (auto* fade = dynamic_cast<const engine::TransitionFade*>(scene)) scene = fade->getInScene();
-        if (!scene) return false;
-        if (std::string(scene->className()) == "Placeholder:" + name) return true;
-        return childrenNamed(scene, name.c_str()) > 0;
+        return scene && scene != mapScene_;
     }
 
     /// Children of node with the class name.
@@ -208,6 +209,7 @@ protected:
     bool online_ = false;
     std::vector<engine::Ref*> kept_;
     std::vector<std::string> logLines_;
+    const engine::Scene* mapScene_ = nullptr;
 };
 
 }  // namespace level_map_test

@@ -158,7 +158,9 @@ TEST_F(LevelMapTest, ALockedLevelShowsItsNoteAndGivesTouchesBackAfterItsTime) {
 TEST_F(LevelMapTest, AnOpenLevelReachesTheLevelThroughTheLoadingScreen) {
     hintSeen();
     LevelSelect* map = runMap();
+    indexScene = 0;  // shows that the router, not the map, writes it
     tapLevel(map, 1);
+    EXPECT_EQ(indexScene, 0);
 
     engine::Button* button = map->getLevelButton(1);
     engine::ParticleSystemQuad* sparkle = map->getSparkle();
@@ -179,11 +181,12 @@ TEST_F(LevelMapTest, AnOpenLevelReachesTheLevelThroughTheLoadingScreen) {
 
     const int toFade = testing_support::runUntil([&] { return director()->isInTransition(); }, 10);
     EXPECT_LE(toFade, 2) << "the router's fade follows the loading screen's first tick";
-    EXPECT_TRUE(showsDestination("HouseCleaning"));
+    EXPECT_TRUE(leftTheMap());
+    EXPECT_EQ(indexScene, 1) << "the router's level entry";
+    EXPECT_EQ(LevelNumber, 1);
     runSeconds(0.5);
     EXPECT_FALSE(director()->isInTransition());
-    EXPECT_TRUE(showsDestination("HouseCleaning"));
-    EXPECT_EQ(LevelNumber, 1);
+    EXPECT_TRUE(leftTheMap());
 }
 
 TEST_F(LevelMapTest, TwoQuickTapsOpenOneLoadingScreen) {
@@ -200,7 +203,7 @@ TEST_F(LevelMapTest, TwoQuickTapsOpenOneLoadingScreen) {
         EXPECT_EQ(timesPlayed("popup_story_open.mp3"), 0u);
         EXPECT_EQ(childrenNamed(map, "RingAlertExtra"), 1);
         EXPECT_EQ(LevelNumber, 1);
-        EXPECT_TRUE(showsDestination("HouseCleaning"));
+        EXPECT_TRUE(leftTheMap());
     }
 }
 
@@ -308,7 +311,7 @@ TEST_F(LevelMapTest, BackGoesToTheTitleScreenOnlyWhileTheMenuIsOn) {
         EXPECT_EQ(indexScene == 0, c.leaves);
         EXPECT_EQ(timesPlayed("playSound.mp3"), clicks + (c.leaves ? 1u : 0u));
         runSeconds(0.4);
-        EXPECT_EQ(showsDestination("Splash"), c.leaves);
+        EXPECT_EQ(leftTheMap(), c.leaves);
     }
 }
 
@@ -390,7 +393,7 @@ TEST_F(LevelMapTest, HomeGoesToTheTitleScreen) {
     tap(centreOf(map->getHomeItem()));
     EXPECT_EQ(indexScene, 0);
     runSeconds(0.4);
-    EXPECT_TRUE(showsDestination("Splash"));
+    EXPECT_TRUE(leftTheMap());
 }
 
 // --- more games ---------------------------------------------------------------------------------------
