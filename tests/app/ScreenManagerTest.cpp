@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <string>
+#include <typeinfo>
 
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
@@ -18,12 +22,22 @@ using testing_support::runFrames;
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
+// The dynamic type's name, so a real scene's layer is recognised whether or not
+// it names itself through className.
+std::string typeName(const engine::Node& node) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeid(node).name();
+    std::free(demangled);
+    return name;
+}
+
 // A destination is reached when the scene is its stand-in or holds its layer.
 bool showsDestination(const engine::Scene* scene, const std::string& name) {
     if (!scene) return false;
     if (std::string(scene->className()) == "Placeholder:" + name) return true;
     for (const engine::Node* child : scene->getChildren())
-        if (std::string(child->className()) == name) return true;
+        if (typeName(*child) == name || std::string(child->className()) == name) return true;
     return false;
 }
 
