@@ -6,8 +6,9 @@
 // sits on the right; Back (any key) returns to the title screen. On the first
 // ten visits the map scrolls to its far end and back to show it can scroll.
 //
-// The lock state is read once, when the map is built: a level completed while
-// the map is shown opens on the next visit (the router always builds a new map).
+// The buttons take their open or locked look once, when the map is built; a
+// level completed elsewhere shows open on the next visit (the router always
+// builds a new map). A tap asks the settings afresh.
 #pragma once
 #include <array>
 #include <vector>
