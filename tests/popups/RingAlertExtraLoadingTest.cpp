@@ -47,12 +47,13 @@ TEST_F(LoadingScreenTest, RoutesByTagOnItsFirstTick) {
         runFrames(1);
         EXPECT_EQ(LevelNumber, r.levelNumber);
         EXPECT_EQ(indexScene, r.fades ? 1 : 0);
+        // The pop-up leaves its mode as it was; a level may open its own intro later.
+        EXPECT_EQ(AlertIndexEx, ExtraLoadingScreen);
         runFrames(1);
         EXPECT_EQ(director()->isInTransition(), r.fades);
         runSeconds(1.0);
         EXPECT_TRUE(showsDestination(r.destination));
         EXPECT_EQ(RingIndex, 0) << "the scene change takes the pop-up away";
-        EXPECT_EQ(AlertIndexEx, ExtraLoadingScreen);
     }
 }
 
