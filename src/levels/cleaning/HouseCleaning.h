@@ -55,6 +55,8 @@ public:
     /// The level's skeleton values.
     static LevelSkeletonParams skeletonParams();
 
+    const char* className() const override { return "HouseCleaning"; }
+
     /// 1 opens the story pop-up; 2 and 4 close stages 0 and 1; 3 puts the items back in their stack.
     void DelayTask(int n) override;
     /// The ghost hint of stage 0 or 1.
