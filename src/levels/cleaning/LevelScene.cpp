@@ -1,7 +1,6 @@
 #include "levels/cleaning/LevelScene.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "app/ScreenManager.h"
 #include "engine/AudioEngine.h"
 #include "engine/CallFunc.h"
+#include "engine/DelayTime.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerKeyboard.h"
@@ -24,7 +24,6 @@
 #include "engine/Random.h"
 #include "engine/RepeatForever.h"
 #include "engine/ScaleTo.h"
-#include "engine/DelayTime.h"
 #include "engine/Scene.h"
 #include "engine/Sequence.h"
 #include "engine/Show.h"
@@ -257,12 +256,15 @@ void LevelScene::TouchStatus(bool on) {
 bool LevelScene::isTouchEnabled() const { return touchListener && touchListener->isEnabled(); }
 
 void LevelScene::checkSchedule(float) {
-    if (RingIndex != PopupClosedSignal) return;
-    RingIndex = 0;
-    TouchStatus(true);
-    if (started) return;
-    started = true;
-    startFirstTask();
+    if (RingIndex == PopupClosedSignal) {
+        RingIndex = 0;
+        TouchStatus(true);
+        if (!started) {
+            started = true;
+            startFirstTask();
+        }
+    }
+    everyFrame();
 }
 
 bool LevelScene::readTouch(const std::vector<engine::Touch*>& touches) {
@@ -288,14 +290,19 @@ void LevelScene::Next_Wait(int n) {
         openStoryIntro();
     } else if (n == params_.levelCompleteWait) {
         openLevelComplete();
-    } else if (n == params_.nextSceneWait && params_.nextScene) {
-        engine::Scene* next = params_.nextScene();
-        if (!next) {
-            engine::log("LevelScene: the next scene could not be made");
-            return;
-        }
-        engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(kNextSceneFade, next));
+    } else if (n == params_.nextSceneWait) {
+        openNextScene();
     }
+}
+
+void LevelScene::openNextScene() {
+    if (!params_.nextScene) return;
+    engine::Scene* next = params_.nextScene();
+    if (!next) {
+        engine::log("LevelScene: the next scene could not be made");
+        return;
+    }
+    engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(kNextSceneFade, next));
 }
 
 // --- numbered operations -----------------------------------------------------------------------

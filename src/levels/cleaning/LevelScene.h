@@ -123,6 +123,8 @@ protected:
     virtual void buildLevel() = 0;
     /// What the first pop-up-closed signal starts.
     virtual void startFirstTask() {}
+    /// Runs at the end of every checkSchedule, for levels that keep something up to date each frame.
+    virtual void everyFrame() {}
     /// Touch handlers, called while touches are on.
     virtual void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) {}
     virtual void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) {}
@@ -144,6 +146,8 @@ protected:
     bool readTouch(const std::vector<engine::Touch*>& touches);
     void openStoryIntro();
     void openLevelComplete();
+    /// Fades (0.25 s) to the level's next scene; nothing when the level has none.
+    void openNextScene();
     /// Plays an effect once (pitch 1, pan 0, gain 1).
     static void playEffect(const char* file, bool loop = false);
     static void click();

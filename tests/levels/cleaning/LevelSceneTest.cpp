@@ -57,6 +57,7 @@ public:
 
     engine::Sprite* hand = nullptr;
     int firstTasks = 0;
+    int frameChecks = 0;
     int touchesBegan = 0;
     bool backAllowed = true;
     bool moreGamesAllowed = true;
@@ -75,6 +76,7 @@ protected:
         SoundChecking();
     }
     void startFirstTask() override { ++firstTasks; }
+    void everyFrame() override { ++frameChecks; }
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event*) override {
         if (readTouch(touches)) ++touchesBegan;
     }
@@ -206,6 +208,10 @@ TEST_F(LevelSceneTest, ClosedSignalTurnsTouchesOnAndStartsTheLevelOnce) {
     signalClosed();
     EXPECT_TRUE(level->isTouchEnabled());
     EXPECT_EQ(level->firstTasks, 1);
+
+    const int checks = level->frameChecks;
+    runFrames(5);
+    EXPECT_EQ(level->frameChecks, checks + 5) << "the level's own per-frame work runs every frame";
 }
 
 TEST_F(LevelSceneTest, MenuSlidesHomeAndSoundOutAndBackWithAPulse) {
