@@ -206,7 +206,7 @@ void Splash::addTitle() {
     title_->setAnchorPoint(Vec2(0.5f, 0.0f));
     addChild(title_, 1);
 
-    char name[16];
+    char name[32];
     for (size_t i = 0; i < letters_.size(); ++i) {
         std::snprintf(name, sizeof name, "title%zu.png", i + 1);
         Sprite* letter = Sprite::create(name);
