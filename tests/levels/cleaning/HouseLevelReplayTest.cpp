@@ -1,4 +1,4 @@
-// The end-to-end input script of the house level (tests/e2e/house_level.input)
+// The house part of the end-to-end input script (tests/e2e/main_road.input)
 // replayed against the house scene through the desktop program's own game
 // loop, on placeholder-sized art: it has to take the level from the story's
 // close through every stage to the level-complete pop-up and the level map.
@@ -15,6 +15,10 @@
 
 namespace levels_test {
 namespace {
+
+// In the end-to-end script the house scene is built at this game time; the
+// events from then on are the house's own.
+constexpr double kHouseSceneStart = 21.7;
 
 class HouseLevelReplayTest : public LevelTest {
 protected:
@@ -40,9 +44,11 @@ TEST_F(HouseLevelReplayTest, ScriptPlaysTheHouseFromTheStoryToTheLevelMap) {
 
     std::vector<platform::InputEvent> events;
     std::string error;
-    ASSERT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/house_level.input",
+    ASSERT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/main_road.input",
                                             events, error))
         << error;
+    std::erase_if(events, [](const platform::InputEvent& e) { return e.time < kHouseSceneStart; });
+    for (platform::InputEvent& e : events) e.time -= kHouseSceneStart;
     ASSERT_FALSE(events.empty());
 
     // As the router enters the level.
