@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,18 +37,27 @@ using testing_support::kFrame;
 using testing_support::runFrames;
 using testing_support::runSeconds;
 
-/// Records every effect started, by file name (the path's last component).
+/// Records every effect started and every effect stopped, by file name (the
+/// path's last component).
 class RecordingAudio : public engine::SilentAudioBackend {
 public:
-    explicit RecordingAudio(std::vector<std::string>* played) : played_(played) {}
+    RecordingAudio(std::vector<std::string>* played, std::vector<std::string>* stopped)
+        : played_(played), stopped_(stopped) {}
     bool playEffect(unsigned int id, const std::string& path, bool loop, float pitch, float pan,
                     float gain) override {
-        played_->push_back(std::filesystem::path(path).filename().string());
+        files_[id] = std::filesystem::path(path).filename().string();
+        played_->push_back(files_[id]);
         return engine::SilentAudioBackend::playEffect(id, path, loop, pitch, pan, gain);
+    }
+    void stopEffect(unsigned int id) override {
+        if (auto it = files_.find(id); it != files_.end()) stopped_->push_back(it->second);
+        engine::SilentAudioBackend::stopEffect(id);
     }
 
 private:
     std::vector<std::string>* played_;
+    std::vector<std::string>* stopped_;
+    std::map<unsigned int, std::string> files_;
 };
 
 /// A host call as the stand-in host saw it.
@@ -66,6 +76,7 @@ protected:
         DirectorTest::SetUp();
         resetGlobals();
         played_.clear();
+        stopped_.clear();
         calls_.clear();
         bannerShown_ = false;
         char dirTemplate[] = "/tmp/popups-test-XXXXXX";
@@ -81,7 +92,7 @@ protected:
         for (const char* sound : kSounds) writeAsset(sound, "not really a sound");
 
         engine::AudioEngine::getInstance()->end();
-        engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&played_));
+        engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&played_, &stopped_));
         registerHost();
 
         scene_ = engine::Scene::create();
@@ -188,6 +199,7 @@ protected:
     std::string root_;
     std::string assets_;
     std::vector<std::string> played_;
+    std::vector<std::string> stopped_;
     std::vector<HostCall> calls_;
     bool bannerShown_ = false;
     engine::Scene* scene_ = nullptr;

@@ -1,4 +1,5 @@
 // The exit prompt in both forms, the rewarded-video offer and the social-links panel.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -60,10 +61,23 @@ TEST_F(ExitPromptTest, EachButtonActsAndTheFirstHitWins) {
         runSeconds(1.0);
         engine::Sprite* button = (alert->*c.button)();
         ASSERT_NE(button, nullptr);
+        // A sound still looping from the scene below, and a paused director: the answers
+        // that leave silence the one, the answers that carry on resume the other.
+        const unsigned int loop = engine::AudioEngine::getInstance()->playEffect("pop_up_close.mp3", true);
+        director()->pause();
         tap(centreOf(button));
+        const bool carriesOn = c.outcome == Outcome::Closes || c.outcome == Outcome::LevelMap;
+        if (c.outcome != Outcome::Quits) {
+            EXPECT_EQ(director()->isPaused(), !carriesOn);
+        }
+        director()->resume();
         runSeconds(0.5);
 
         EXPECT_EQ(timesPlayed("playSound.mp3"), 1u);
+        const bool silences = c.outcome == Outcome::Quits || c.outcome == Outcome::InterstitialThenQuit ||
+                              c.outcome == Outcome::LevelMap;
+        EXPECT_EQ(engine::AudioEngine::getInstance()->isEffectLive(loop), !silences);
+        EXPECT_EQ(std::count(stopped_.begin(), stopped_.end(), "playSound.mp3"), 0) << "the click comes after";
         const bool closed = c.outcome == Outcome::Closes || c.outcome == Outcome::LevelMap;
         // On the way to the level map the map itself takes the closed signal.
         if (c.outcome != Outcome::LevelMap) {
@@ -170,10 +184,16 @@ TEST_F(VideoOfferTest, BothAnswersCloseAfterAQuarterSecondOnlyYesAsksForTheVideo
         EXPECT_EQ(alert->getTag(), 999);
         runSeconds(1.0);
         engine::MenuItemImage* item = a.yes ? alert->getYesItem() : alert->getNoItem();
+        const unsigned int loop = engine::AudioEngine::getInstance()->playEffect("pop_up_close.mp3", true);
+        director()->pause();
         testing_support::touchDown(centreOf(item));
         runFrames(1);
         testing_support::touchUp(centreOf(item));
         runFrames(1);
+        EXPECT_EQ(director()->isPaused(), a.yes) << "only No resumes the director";
+        EXPECT_EQ(engine::AudioEngine::getInstance()->isEffectLive(loop), !a.yes) << "Yes silences the scene";
+        EXPECT_EQ(std::count(stopped_.begin(), stopped_.end(), "playSound.mp3"), 0) << "the click comes after";
+        director()->resume();
         EXPECT_EQ(AlertIndexEx, 0);
         EXPECT_EQ(countOf("loadAdcolony_Reward"), a.yes ? 1u : 0u);
         EXPECT_EQ(timesPlayed("playSound.mp3"), 1u);

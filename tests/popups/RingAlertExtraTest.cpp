@@ -1,11 +1,14 @@
 // The multi-mode pop-up: what each mode shows, how each one closes and what it
 // leaves in the protocol globals; the story intro and the level-complete panel.
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Menu.h"
 #include "engine/MenuItemImage.h"
+#include "engine/ProgressTimer.h"
 #include "popups/PopupTestFixture.h"
 
 namespace popups_test {
@@ -103,6 +106,190 @@ TEST_F(RingAlertExtraTest, DesignSpaceScalesPositionsAndObjects) {
     EXPECT_FLOAT_EQ(alert->getDim()->getScaleX(), 2.0f);
     EXPECT_FLOAT_EQ(alert->getDim()->getScaleY(), 1.5f);
     EXPECT_EQ(alert->getDim()->getOpacity(), 180);
+}
+
+/// The first sprite of the subtree drawn from the file (depth first, in child order).
+const engine::Sprite* findSprite(const engine::Node* n, const std::string& file) {
+    if (auto* s = dynamic_cast<const engine::Sprite*>(n); s && s->getFileName() == file) return s;
+    for (const engine::Node* child : n->getChildren())
+        if (const engine::Sprite* found = findSprite(child, file)) return found;
+    return nullptr;
+}
+
+// Where each piece of each mode sits as the pop-up opens, on a 2048 x 1152 screen:
+// scaleX 2, scaleY 1.5, so objects scale by 1.5. The parent is the pop-up itself (""),
+// the plain layer the pop-up holds at depth 50 ("layer"), or another piece by file.
+// Pieces of one parent are listed in the order they are drawn.
+struct Piece {
+    const char* file;
+    const char* parent;
+    float x, y, scaleX, scaleY;
+    bool visible = true;
+};
+struct Layout {
+    const char* name;
+    int mode, level, indexScene;
+    std::vector<Piece> pieces;
+};
+
+const Piece kDim{"black_screen.png", "", 1024, 576, 2, 1.5f};
+
+const Layout kLayouts[] = {
+    {"story, two pictures", ExtraStoryIntro, 1, 1,
+     {kDim,
+      {"story1.png", "", 600, 844.5f, 0, 0},
+      {"story_boy1.png", "", -338, 358.5f, 1.5f, 1.5f},
+      {"story1_1.png", "", 1508, 838.5f, 0, 0},
+      {"story_girl1.png", "", 3810, 358.5f, 1.5f, 1.5f}}},
+    {"story, boy alone", ExtraStoryIntro, 3, 1,
+     {kDim, {"story3.png", "", 600, 844.5f, 0, 0}, {"story_boy1.png", "", -338, 358.5f, 1.5f, 1.5f}}},
+    {"level complete", ExtraLevelComplete, 4, 1,
+     {kDim,
+      {"level_complted.png", "layer", 1024, 576, 1.5f, 1.5f},
+      {"BT_done.png", "level_complted.png", 237, 90, 0, 0, false}}},
+    {"exit prompt on the title", ExtraExitPrompt, 0, 0,
+     {kDim,
+      {"Alert_Exit2.png", "", 1024, 576, 1.5f, 1.5f},
+      {"BT_Yes.png", "Alert_Exit2.png", 157, 110, 1, 1},
+      {"BT_No.png", "Alert_Exit2.png", 317, 110, 1, 1}}},
+    {"exit prompt in a level", ExtraExitPrompt, 2, 1,
+     {kDim,
+      {"Alert_Exit.png", "", 1024, 576, 1.5f, 1.5f},
+      {"web_close.png", "Alert_Exit.png", 432, 305, 1, 1},
+      {"BT_Not-now.png", "Alert_Exit.png", 157, 110, 1, 1},
+      {"BT_Rate-us.png", "Alert_Exit.png", 317, 110, 1, 1}}},
+    {"video offer", ExtraVideoOffer, 7, 1, {kDim, {"Alert_video_ad.png", "", 1024, 576, 0, 0}}},
+    {"social links", ExtraSocialLinks, 0, 0,
+     {kDim,
+      {"social_media_alert.png", "", 1024, 576, 0, 0},
+      {"BT_facebook.png", "social_media_alert.png", 97, 160, 1, 1},
+      {"BT_twitter.png", "social_media_alert.png", 237, 160, 1, 1},
+      {"BT_youtube.png", "social_media_alert.png", 377, 160, 1, 1},
+      {"privacy.png", "social_media_alert.png", 237, 90, 1, 1},
+      {"privacy1.png", "privacy.png", 40, 30, 1, 1, false},  // the icon's centre (it is 80 x 60)
+      {"web_close.png", "social_media_alert.png", 435, 300, 1, 1}}},
+    {"loading screen", ExtraLoadingScreen, 0, 1,
+     {{"black_screen.png", "", 1024, 576, 2, 0},  // flattened
+      {"loading_bg.png", "layer", 1024, 576, 2, 1.5f},
+      {"loading_rays.png", "layer", 1024, 690, 1.5f, 1.5f},
+      {"loading_title.png", "layer", 1024, 690, 0.75f, 0.75f},
+      {"loading_bar_back.png", "layer", 1024, 195, 1.5f, 1.5f}}},
+};
+
+TEST_F(RingAlertExtraTest, EachPieceSitsWhereItsModePutsIt) {
+    writeImage("privacy.png", 80, 60);
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        engine::Director::getInstance()->setVisibleSize(engine::Size(2048, 1152));
+        LevelNumber = l.level;
+        indexScene = l.indexScene;
+        loadingScreenTag = 0;
+        RingAlertExtra* alert = open(l.mode);
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getDim()->getOpacity(), 180);
+        EXPECT_EQ(alert->getDim()->getLocalZOrder(), 0);
+
+        const engine::Node* previous = nullptr;
+        for (const Piece& p : l.pieces) {
+            SCOPED_TRACE(p.file);
+            const engine::Sprite* s = findSprite(alert, p.file);
+            ASSERT_NE(s, nullptr);
+            const engine::Node* parent = s->getParent();
+            const std::string expectedParent = p.parent;
+            if (expectedParent.empty()) {
+                EXPECT_EQ(parent, alert);
+            } else if (expectedParent == "layer") {
+                ASSERT_NE(dynamic_cast<const engine::Layer*>(parent), nullptr);
+                EXPECT_EQ(parent->getParent(), alert);
+                EXPECT_EQ(parent->getLocalZOrder(), 50);
+            } else {
+                auto* parentSprite = dynamic_cast<const engine::Sprite*>(parent);
+                ASSERT_NE(parentSprite, nullptr);
+                EXPECT_EQ(parentSprite->getFileName(), expectedParent);
+            }
+            EXPECT_EQ(s->getLocalZOrder(), 0);
+            EXPECT_NEAR(s->getPositionX(), p.x, 1e-3f);
+            EXPECT_NEAR(s->getPositionY(), p.y, 1e-3f);
+            EXPECT_NEAR(s->getScaleX(), p.scaleX, 1e-4f);
+            EXPECT_NEAR(s->getScaleY(), p.scaleY, 1e-4f);
+            EXPECT_EQ(s->isVisible(), p.visible);
+            if (previous && previous->getParent() == parent) {
+                const auto& siblings = parent->getChildren();
+                EXPECT_LT(std::find(siblings.begin(), siblings.end(), previous),
+                          std::find(siblings.begin(), siblings.end(), s))
+                    << "drawn after the piece before it";
+            }
+            previous = s;
+        }
+        alert->removeFromParent();
+    }
+}
+
+TEST_F(RingAlertExtraTest, VideoOfferMenuPopsAboutTheScreenCentre) {
+    engine::Director::getInstance()->setVisibleSize(engine::Size(2048, 1152));
+    RingAlertExtra* alert = open(ExtraVideoOffer);
+    const engine::Menu* menu = alert->getMenu();
+    EXPECT_EQ(menu->getParent(), alert);
+    EXPECT_EQ(menu->getLocalZOrder(), 16);
+    EXPECT_EQ(menu->getPosition(), engine::Vec2(0, 0));
+    EXPECT_FLOAT_EQ(menu->getScaleX(), 0.0f);
+    struct Item {
+        const engine::MenuItemImage* item;
+        float x;
+    };
+    for (const Item& i : {Item{alert->getYesItem(), 880}, Item{alert->getNoItem(), 1204}}) {
+        EXPECT_EQ(i.item->getParent(), menu);
+        EXPECT_NEAR(i.item->getPositionX(), i.x, 1e-3f);
+        EXPECT_NEAR(i.item->getPositionY(), 390, 1e-3f);
+        EXPECT_FLOAT_EQ(i.item->getScaleX(), 1.5f);
+    }
+    EXPECT_EQ(filesShown(alert->getYesItem()), std::set<std::string>{"BT_Yes.png"});
+    EXPECT_EQ(filesShown(alert->getNoItem()), std::set<std::string>{"BT_No.png"});
+}
+
+TEST_F(RingAlertExtraTest, LoadingPiecesDrawOverTheSceneWithTheirBarAndStars) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    writeImage("loading_title.png", 200, 100);
+    loadingScreenTag = 0;
+    RingAlertExtra* alert = open(ExtraLoadingScreen);
+    const engine::Node* layer = alert->getLoadingLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FLOAT_EQ(layer->getScaleY(), 0.0f);
+
+    const engine::Sprite* title = findSprite(alert, "loading_title.png");
+    ASSERT_NE(title, nullptr);
+    const engine::Node* stars = nullptr;
+    for (const engine::Node* child : title->getChildren())
+        if (std::string(child->className()) == "ParticleSystemQuad") stars = child;
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->getPosition(), engine::Vec2(100, 10050));
+    EXPECT_FLOAT_EQ(stars->getScaleX(), 1.5f);
+    bool starsFile = false;
+    for (const std::string& line : lines) starsFile |= line.find("giftShopSuccessStars-1.plist") != std::string::npos;
+    EXPECT_TRUE(starsFile) << "the stars come from their own particle file";
+
+    const engine::ProgressTimer* bar = alert->getProgressBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->getParent(), nullptr);
+    EXPECT_EQ(static_cast<const engine::Sprite*>(bar->getParent())->getFileName(), "loading_bar_back.png");
+    EXPECT_EQ(bar->getPosition(), engine::Vec2(243, 23));
+    EXPECT_EQ(bar->getType(), engine::ProgressTimer::Type::BAR);
+    EXPECT_EQ(bar->getBarChangeRate(), engine::Vec2(1, 0));
+    EXPECT_EQ(bar->getMidpoint(), engine::Vec2(0, 1));
+    EXPECT_EQ(bar->getSprite()->getFileName(), "loadnig_line_inside.png");
+
+    for (const engine::Node* n : {layer, static_cast<const engine::Node*>(findSprite(alert, "loading_bg.png")),
+                                  static_cast<const engine::Node*>(findSprite(alert, "loading_rays.png")),
+                                  static_cast<const engine::Node*>(title), stars,
+                                  static_cast<const engine::Node*>(findSprite(alert, "loading_bar_back.png")),
+                                  static_cast<const engine::Node*>(bar)})
+        EXPECT_EQ(n->getGlobalZOrder(), 15.0f);
+
+    keep(const_cast<engine::ProgressTimer*>(bar));
+    runFrames(1);
+    EXPECT_FLOAT_EQ(bar->getPercentage(), 0.2f) << "one tick before it routes";
+    engine::setLogSink(nullptr);
 }
 
 // --- story intro ---------------------------------------------------------------------------
