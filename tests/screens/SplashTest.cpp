@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -256,6 +258,134 @@ TEST_F(SplashTest, BarFillsInAThousandTicksThenTheScreenIsReadyFiveAndAHalfSecon
     EXPECT_GE(timesPlayed("whoo_came.mp3"), 6u) << "title, four letters, Play box, Sound";
 }
 
+// Each step of the intro, as the first frame after the full bar at which it is seen.
+TEST_F(SplashTest, TheIntroRunsItsTimelineFromTheFullBar) {
+    Splash* s = open();
+    runUntilBarFull(s);  // the frame that filled the bar is t = 0
+    const engine::Vec2 placed[] = {{316, 825}, {292, 724}, {251, 629}, {255, 553}};
+
+    struct Step {
+        std::string name;
+        std::function<bool()> seen;
+        double at;      // seconds after the bar is full
+        int after = -1;  // looked for only once this earlier step has been seen
+    };
+    auto whooshes = [this](size_t n) { return [this, n] { return timesPlayed("whoo_came.mp3") >= n; }; };
+    std::vector<Step> steps = {
+        {"the title's first whoosh", whooshes(1), 0.0},
+        {"the title at its lowest", [s] { return s->getTitle()->getPositionY() <= 300.5f; }, 0.75},
+        {"the title bounced up", [s] { return s->getTitle()->getPositionY() >= 349.5f; }, 1.75, 1},
+        {"letter 5 fades in", [s] { return s->getLetter(5)->getOpacity() > 0; }, 3.9},
+        {"letter 5 opaque", [s] { return s->getLetter(5)->getOpacity() == 255; }, 4.9},
+        {"the Play box shows", [s] { return s->getPlayBox()->isVisible(); }, 3.9},
+        {"whoosh of the Play box", whooshes(6), 3.9},
+        {"hearts on the Play box", [s] { return s->getPlayBox()->getChildrenCount() > 1; }, 4.9},
+        {"the Play box at its smallest", [s] { return s->getPlayBox()->getScaleX() <= 0.7001f; }, 5.4, 7},
+        {"Sound starts to grow", [s] { return s->getSoundItem()->getScaleY() > 0.0f; }, 4.9},
+        {"whoosh of Sound", whooshes(7), 4.9},
+        {"more games full size", [s] { return s->getMoreGamesItem()->getScaleY() >= 0.9999f; }, 5.4},
+        {"ready", [s] { return s->isReady() && s->isTouchEnabled(); }, 5.4},
+        {"rate us rises", [s] { return s->getRateUsItem()->getPositionY() > -99.5f; }, 4.9},
+        {"info fades in", [s] { return s->getInfoItem()->getOpacity() > 0; }, 4.9},
+        {"info opaque", [s] { return s->getInfoItem()->getOpacity() == 255; }, 5.9},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const double drop = 1.5 + 0.6 * i;
+        const engine::Vec2 p = placed[i];
+        const std::string letter = "letter " + std::to_string(i + 1);
+        engine::Sprite* sprite = s->getLetter(i + 1);
+        steps.push_back({letter + " drops", [sprite, p] { return sprite->getPositionY() < p.y - 0.5f; }, drop});
+        steps.push_back({letter + " lands", [sprite, p] { return sprite->getPositionY() <= p.y - 499.5f; }, drop + 0.6});
+        steps.push_back({"whoosh of " + letter, whooshes(static_cast<size_t>(i) + 2), drop + 0.3});
+    }
+
+    std::vector<int> seenAt(steps.size(), -1);
+    for (int frame = 0; frame <= frames(6.5); ++frame) {
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (seenAt[i] < 0 && (steps[i].after < 0 || seenAt[steps[i].after] >= 0) && steps[i].seen())
+                seenAt[i] = frame;
+        runFrames(1);
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        ASSERT_GE(seenAt[i], 0) << "never seen";
+        EXPECT_NEAR(seenAt[i], frames(steps[i].at), 2);
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(s->getLetter(i + 1)->getPosition(), engine::Vec2(placed[i].x, placed[i].y - 500)) << "letter " << i + 1;
+}
+
+// The trees breathe in two groups out of step: even ones squash at once, odd ones
+// rest 2 s first; each round is 1 s down, 1 s up, 2 s at rest.
+TEST_F(SplashTest, TheTreesBreatheInTwoGroupsOutOfStep) {
+    Splash* s = open();
+    struct Seen {
+        int deepest = -1;
+        int fullAgain = -1;
+        int nextSquash = -1;
+    };
+    Seen seen[5];
+    for (int frame = 0; frame <= frames(6.5); ++frame) {
+        for (int i = 0; i < 5; ++i) {
+            const float y = s->getTree(i)->getScaleY();
+            Seen& t = seen[i];
+            if (t.deepest < 0) {
+                if (y <= 0.92f + 1e-4f) t.deepest = frame;
+            } else if (t.fullAgain < 0) {
+                if (y >= 1.0f - 1e-4f) t.fullAgain = frame;
+            } else if (t.nextSquash < 0 && y < 1.0f - 1e-4f) {
+                t.nextSquash = frame;
+            }
+            EXPECT_FLOAT_EQ(s->getTree(i)->getScaleX(), 1.0f);
+        }
+        runFrames(1);
+    }
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const double start = i % 2 == 0 ? 0.0 : 2.0;
+        EXPECT_NEAR(seen[i].deepest, frames(start + 1.0), 2);
+        EXPECT_NEAR(seen[i].fullAgain, frames(start + 2.0), 2);
+        EXPECT_NEAR(seen[i].nextSquash, frames(start + 4.0), 2);
+    }
+}
+
+// Positions are design points on the 1024 x 768 frame stretched to the screen;
+// the pictures keep their shape at the smaller of the two scales.
+TEST_F(SplashTest, TheLayoutStretchesWithTheScreenAndThePicturesKeepTheirShape) {
+    struct Screen {
+        const char* name;
+        float width, height;
+    };
+    for (const Screen& sc : {Screen{"wide phone", 1136, 640}, Screen{"tall tablet", 1024, 900}}) {
+        SCOPED_TRACE(sc.name);
+        TearDown();
+        SetUp();
+        director()->setVisibleSize(engine::Size(sc.width, sc.height));
+        const float sx = sc.width / 1024.0f, sy = sc.height / 768.0f, ms = std::min(sx, sy);
+        auto at = [&](float x, float y) { return engine::Vec2(x * sx, y * sy); };
+        Splash* s = open();
+        EXPECT_EQ(s->getBackground()->getPosition(), at(512, 384));
+        EXPECT_FLOAT_EQ(s->getBackground()->getScaleX(), sx);
+        EXPECT_FLOAT_EQ(s->getBackground()->getScaleY(), sy);
+        EXPECT_EQ(s->getTree(3)->getPosition(), at(54, 671));
+        EXPECT_FLOAT_EQ(s->getTree(3)->getScaleX(), ms);
+        EXPECT_EQ(s->getTitle()->getPosition(), at(465, 833));
+        EXPECT_EQ(s->getFeaturedGamePosition(), at(89.5f, 666.5f));
+        EXPECT_EQ(s->getLetter(2)->getPosition(), engine::Vec2(292, 724)) << "in the title's own pixels";
+
+        runUntilReady(s);
+        runSeconds(1.0);
+        EXPECT_EQ(s->getTitle()->getPosition(), at(465, 333));
+        EXPECT_EQ(s->getPlayBox()->getPosition(), at(802, 273));
+        EXPECT_NEAR(s->getPlayBox()->getScaleX(), ms, 0.01f);
+        EXPECT_EQ(s->getSoundItem()->getPosition(), at(60, 15));
+        EXPECT_FLOAT_EQ(s->getSoundItem()->getScaleY(), ms);
+        EXPECT_EQ(s->getRateUsItem()->getPosition(), at(512, 50));
+        EXPECT_EQ(s->getInfoItem()->getPosition(), at(964, 700));
+        EXPECT_FLOAT_EQ(s->getInfoItem()->getScale(), ms);
+    }
+}
+
 TEST_F(SplashTest, SetUpHidesTheBannerAndLeavesTheMapLevel) {
     LevelNumber = 3;
     Splash* s = open();
@@ -363,26 +493,36 @@ TEST_F(SplashTest, BackOpensTheTitleExitPromptAndItsCloseGivesTouchesBack) {
     EXPECT_TRUE(s->isTouchEnabled());
 }
 
-TEST_F(SplashTest, BackNeedsTheMenuOnAndTheWholeTitle) {
+TEST_F(SplashTest, BackNeedsTheMenuOnTheScreenReadyAndTheWholeTitle) {
     struct Case {
         const char* name;
+        bool ready;
         bool menuOn;
         uint8_t letterOpacity;
         bool opens;
     };
     const Case cases[] = {
-        {"ready", true, 255, true},
-        {"menu off", false, 255, false},
-        {"letter 5 not quite opaque", true, 254, false},
+        {"ready", true, true, 255, true},
+        {"menu off", true, false, 255, false},
+        {"letter 5 not quite opaque", true, true, 254, false},
+        {"menu on just before the intro ends", false, true, 255, false},
     };
-    Splash* s = openReady();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Splash* s = open();
+        if (c.ready) {
+            runUntilReady(s);
+        } else {
+            runUntilBarFull(s);
+            runSeconds(5.2);
+            ASSERT_FALSE(s->isReady());
+        }
         s->TouchStatus(c.menuOn);
         s->getLetter(5)->setOpacity(c.letterOpacity);
         testing_support::pressKey();
         EXPECT_EQ(popupsOn(s).size(), c.opens ? 1u : 0u);
-        for (RingAlertExtra* alert : popupsOn(s)) s->removeChild(alert);
     }
 }
 
