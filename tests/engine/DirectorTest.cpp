@@ -265,7 +265,9 @@ Scene* busyScene(int seed) {
         n->addChild(Node::create(), -1);
         scene->addChild(n, i);
         n->runAction(engine::RepeatForever::create(engine::MoveBy::create(0.2f, Vec2(1, 0))));
-        n->runAction(engine::Sequence::create(engine::DelayTime::create(0.05f * i), engine::RemoveSelf::create()));
+        // Two nodes leave on their own; the rest are still busy when their scene is replaced.
+        if (i < 2)
+            n->runAction(engine::Sequence::create(engine::DelayTime::create(0.05f * i), engine::RemoveSelf::create()));
         n->schedule([n](float) { n->setRotation(n->getRotation() + 1); }, "spin");
         auto* listener = engine::EventListenerTouchAllAtOnce::create();
         listener->onTouchesBegan = [n](const std::vector<engine::Touch*>&, engine::Event*) { n->setScale(2); };
@@ -292,6 +294,14 @@ TEST_F(DirectorTest, ReplacingManyScenesLeaksNothing) {
     ASSERT_NE(d()->getRunningScene(), nullptr);
     EXPECT_FALSE(d()->isInTransition());
     EXPECT_EQ(d()->getRunningScene()->getTag(), 40);
+    // Judged before any reset: what the replaced scenes left behind in the director's
+    // action manager, scheduler or dispatcher would still be alive here.
+    d()->replaceScene(Scene::create());
+    runFrames(2);
+    EXPECT_EQ(d()->getActionManager()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(d()->getScheduler()->timerCount(), 0u);
+    EXPECT_EQ(d()->getEventDispatcher()->listenerCount(), 0u);
+    EXPECT_EQ(engine::Ref::liveObjectCount(), before + 1) << "only the empty scene that runs now";
     d()->reset();
     EXPECT_EQ(engine::Ref::liveObjectCount(), before);
 }
