@@ -1,4 +1,8 @@
 // The banner strip: keeps the network banner hidden and takes no touch from anyone.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/AdmobHelper.h"
 #include "engine/EventDispatcher.h"
 #include "engine/Menu.h"
@@ -51,8 +55,14 @@ TEST_F(MyAdsTest, TapsGoThroughToTheSceneAndDoNothingThemselves) {
     AdManage = true;
     MyAds* strip = MyAds::addTo(opener_);
     EXPECT_EQ(strip->getChildrenCount(), 0u) << "the strip shows nothing";
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
     testing_support::tap(engine::Vec2(68, 700));
     testing_support::tap(engine::Vec2(512, 40));
+    engine::setLogSink(nullptr);
+    // The strip only logs where a finger left the glass.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Move: X= 512.000000  and  Y=40.000000"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "temp: X= 512.000000  and  Y=40.000000"), lines.end());
     EXPECT_EQ(clicked, 1) << "the menu under the strip still gets its tap";
     EXPECT_EQ(began, 1) << "the scene's own listener gets the tap beside the menu";
     EXPECT_EQ(ended, 1);

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Menu.h"
 #include "engine/MenuItemImage.h"
@@ -166,6 +168,25 @@ TEST_F(ExitPromptTest, RateUsKeepsThePromptAndTakesMoreTaps) {
     EXPECT_EQ(RingIndex, PopupClosedSignal);
 }
 
+TEST_F(ExitPromptTest, DebugLinesOfSetUpAndOfADrag) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    indexScene = 1;
+    open(ExtraExitPrompt);
+    const auto first = std::find(lines.begin(), lines.end(), "ex-init1");
+    ASSERT_NE(first, lines.end());
+    EXPECT_NE(std::find(first, lines.end(), "ex-init2"), lines.end()) << "after the first";
+    lines.clear();
+    testing_support::touchDown(engine::Vec2(20, 20));
+    runFrames(1);
+    testing_support::touchMove(engine::Vec2(30, 40));
+    runFrames(1);
+    testing_support::touchUp(engine::Vec2(30, 40));
+    runFrames(1);
+    engine::setLogSink(nullptr);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "nodeTruck: X= 30.000000  and  Y=40.000000"), lines.end());
+}
+
 // --- rewarded-video offer ------------------------------------------------------------------------
 
 class VideoOfferTest : public PopupTest {};
@@ -186,15 +207,19 @@ TEST_F(VideoOfferTest, BothAnswersCloseAfterAQuarterSecondOnlyYesAsksForTheVideo
         engine::MenuItemImage* item = a.yes ? alert->getYesItem() : alert->getNoItem();
         const unsigned int loop = engine::AudioEngine::getInstance()->playEffect("pop_up_close.mp3", true);
         director()->pause();
+        std::vector<std::string> lines;
+        engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
         testing_support::touchDown(centreOf(item));
         runFrames(1);
         testing_support::touchUp(centreOf(item));
         runFrames(1);
+        engine::setLogSink(nullptr);
         EXPECT_EQ(director()->isPaused(), a.yes) << "only No resumes the director";
         EXPECT_EQ(engine::AudioEngine::getInstance()->isEffectLive(loop), !a.yes) << "Yes silences the scene";
         EXPECT_EQ(std::count(stopped_.begin(), stopped_.end(), "playSound.mp3"), 0) << "the click comes after";
         director()->resume();
         EXPECT_EQ(AlertIndexEx, 0);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), a.yes ? "VideiAdTapYes" : "VideiAdTapNo"), lines.end());
         EXPECT_EQ(countOf("loadAdcolony_Reward"), a.yes ? 1u : 0u);
         EXPECT_EQ(timesPlayed("playSound.mp3"), 1u);
         const int closedAt = framesUntil([] { return RingIndex == PopupClosedSignal; }, frames(1.0));
@@ -259,6 +284,21 @@ TEST_F(SocialLinksTest, EachIconOpensItsPageAndThePanelStays) {
     }
     EXPECT_EQ(RingIndex, 0);
     EXPECT_EQ(countOf("showMoreApps"), 0u) << "pages open through the engine, not the host";
+}
+
+TEST_F(SocialLinksTest, PrivacyIconBlinksFromTheStart) {
+    RingAlertExtra* alert = open(ExtraSocialLinks);
+    const engine::Node* icon = alert->getLinkIcon(3);
+    ASSERT_EQ(icon->getChildrenCount(), 1u);
+    const engine::Node* blinker = icon->getChildren().front();
+    // Hidden 0.2 s, shown 0.2 s, over and over.
+    double now = 0.0;
+    for (const auto& [at, shown] : {std::pair{0.1, false}, {0.3, true}, {0.5, false}, {0.7, true}, {2.5, false}}) {
+        SCOPED_TRACE(at);
+        runSeconds(at - now);
+        now = at;
+        EXPECT_EQ(blinker->isVisible(), shown);
+    }
 }
 
 TEST_F(SocialLinksTest, TapsAreRefusedWhileThePanelMoves) {
