@@ -232,11 +232,19 @@ void LevelScene::onMoreGame(engine::Ref*) {
 void LevelScene::openMoreGamesGrid() {
     TouchStatus(false);
     AlertIndex_MoreGame = MoreGamesGrid;
-    // MORE-GAMES GRID: the one place the grid opens from a level. Once RingAlert_MoreGame
-    // exists, add RingAlert_MoreGame::create() here at kMoreGamesDepth with kMoreGamesTag;
-    // its closing signal turns the touches back on through checkSchedule.
-    engine::log("more-games grid (depth %d, tag %d) is not available in this build", kMoreGamesDepth,
+    if (addMoreGamesGrid()) return;
+    // Nothing opened, so nothing will send the closed signal: the level must not stay frozen.
+    engine::log("LevelScene: the more-games grid (depth %d, tag %d) could not open", kMoreGamesDepth,
                 kMoreGamesTag);
+    AlertIndex_MoreGame = 0;
+    TouchStatus(true);
+}
+
+engine::Node* LevelScene::addMoreGamesGrid() {
+    // MORE-GAMES GRID: the one place the grid opens from a level. Once RingAlert_MoreGame
+    // exists, add RingAlert_MoreGame::create() here at kMoreGamesDepth with kMoreGamesTag and
+    // return it; its closing signal turns the touches back on through checkSchedule.
+    return nullptr;
 }
 
 void LevelScene::onKeyReleased(engine::KeyCode, engine::Event*) {

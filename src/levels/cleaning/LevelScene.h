@@ -138,6 +138,8 @@ protected:
     /// Step pattern: set up step `step` (ToolEntry) and show its hint and target (HandIndication).
     virtual void setUpStep(int step) {}
     virtual void showStepHint(int step) {}
+    /// Adds the more-games grid pop-up to the layer; null when it cannot open.
+    virtual engine::Node* addMoreGamesGrid();
 
     // --- helpers for levels ----------------------------------------------------------------------
     /// Design point to layer point: (x * scaleX, y * scaleY).
@@ -175,6 +177,7 @@ protected:
 
 private:
     void setSoundImages(const char* file);
+    /// Touches off and the grid's mode set, then the grid; when it cannot open, both are undone.
     void openMoreGamesGrid();
     const LevelSkeletonParams::ArrowGesture* findGesture(int type) const;
 

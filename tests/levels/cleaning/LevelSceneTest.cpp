@@ -61,6 +61,7 @@ public:
     int touchesBegan = 0;
     bool backAllowed = true;
     bool moreGamesAllowed = true;
+    bool gridOpens = false;  ///< a stand-in for the more-games grid pop-up
     std::vector<int> tasks;
     std::vector<int> steps;
     std::vector<int> hints;
@@ -84,6 +85,12 @@ protected:
     bool allowsMoreGames() const override { return moreGamesAllowed; }
     void setUpStep(int step) override { steps.push_back(step); }
     void showStepHint(int step) override { hints.push_back(step); }
+    engine::Node* addMoreGamesGrid() override {
+        if (!gridOpens) return LevelScene::addMoreGamesGrid();
+        engine::Node* grid = engine::Node::create();
+        addChild(grid, 101, 1001);
+        return grid;
+    }
 };
 
 // A screen shape other than the design frame, so every design point is scaled.
@@ -388,14 +395,16 @@ TEST_F(LevelSceneTest, MoreGamesDecidesBetweenTheGridAndTheStorePage) {
         int accountIndex;
         bool online;
         bool gridCached;
+        bool gridOpens;
         bool storePage;
         bool gridMode;
     };
     const Case cases[] = {
-        {"offline: nothing", 1, false, true, false, false},
-        {"online, no cached grid: store page", 1, true, false, true, false},
-        {"online with the grid cached: the grid", 1, true, true, false, true},
-        {"other switch value: store page at once", 2, false, false, true, false},
+        {"offline: nothing", 1, false, true, true, false, false},
+        {"online, no cached grid: store page", 1, true, false, true, true, false},
+        {"online with the grid cached: the grid", 1, true, true, true, false, true},
+        {"the grid cannot open: the level goes on", 1, true, true, false, false, false},
+        {"other switch value: store page at once", 2, false, false, true, true, false},
     };
     const std::string store = std::string("showMoreApps ") + AppSettings::kDeveloperStorePage;
     for (const Case& c : cases) {
@@ -408,12 +417,15 @@ TEST_F(LevelSceneTest, MoreGamesDecidesBetweenTheGridAndTheStorePage) {
         isPlayGoogleAccountIndex = c.accountIndex;
         online_ = c.online;
         isLoadMoreGames = c.gridCached;
+        level->gridOpens = c.gridOpens;
 
         tapItem(level->getMoreButton());
         EXPECT_EQ(timesPlayed("playSound.mp3"), 1u);
         EXPECT_EQ(countCalls(store), c.storePage ? 1u : 0u);
         EXPECT_EQ(AlertIndex_MoreGame, c.gridMode ? MoreGamesGrid : 0);
         EXPECT_EQ(level->isTouchEnabled(), !c.gridMode);
+        EXPECT_EQ(level->getLevelMenu()->isEnabled(), !c.gridMode);
+        EXPECT_EQ(level->getChildByTag(1001) != nullptr, c.gridMode);
         runSeconds(0.2);
         EXPECT_NEAR(level->getMoreButton()->getScale(), 1.05f * kMin, 1e-3) << "the button pulses";
     }
