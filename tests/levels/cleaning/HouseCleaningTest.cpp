@@ -410,6 +410,29 @@ TEST_F(HouseCleaningTest, ToyDroppedOnTheDustbinKeepsFollowingThenFliesBack) {
     runSeconds(0.3);
     EXPECT_NEAR(room().lid->getRotation(), 0.0f, 1e-4);
     EXPECT_EQ(timesPlayed("itemThrow.mp3"), 2u) << "the lid closes with a clap";
+
+    // A garbage piece over the toy box is not taken either; let go, it flies back, and an
+    // open lid shuts at once and without a clap.
+    const int piece = H::kFirstGarbage + 1;
+    const Vec2 pieceStart = item(piece)->getPosition();
+    testing_support::touchDown(freePoint(item(piece)));
+    runFrames(1);
+    ASSERT_EQ(house_->getHeldItem(), piece);
+    const Vec2 overBox = room().boxZone->getPosition();
+    testing_support::touchMove(overBox);
+    runFrames(1);
+    EXPECT_EQ(house_->getHeldItem(), piece);
+    EXPECT_EQ(item(piece)->getTag(), H::kGarbageTag);
+    const size_t claps = timesPlayed("itemThrow.mp3");
+    room().lid->setRotation(45.0f);
+    testing_support::touchUp(overBox);
+    runFrames(1);
+    EXPECT_EQ(house_->getHeldItem(), -1);
+    EXPECT_FLOAT_EQ(room().lid->getRotation(), 0.0f);
+    testing_support::runUntil([this] { return house_->isTouchEnabled(); }, 60);
+    EXPECT_EQ(item(piece)->getPosition(), pieceStart);
+    runSeconds(1.0);
+    EXPECT_EQ(timesPlayed("itemThrow.mp3"), claps);
 }
 
 TEST_F(HouseCleaningTest, LastToyAndLastPieceLandingTogetherCloseTheStageOnce) {
