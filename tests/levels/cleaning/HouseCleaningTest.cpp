@@ -184,6 +184,24 @@ TEST_F(HouseCleaningTest, BinsSlideInAndTheStoryOpensAfterOneSecond) {
     EXPECT_EQ(ghosts().size(), 1u);
 }
 
+TEST_F(HouseCleaningTest, OnlyNextWaitTwoHandsOverAndItOpensLevelComplete) {
+    start();
+    closeIntro();
+    engine::Scene* scene = shownScene();
+    for (int n : {1, 3, 0, 99}) {
+        SCOPED_TRACE(n);
+        house_->Next_Wait(n);
+        runFrames(1);
+        EXPECT_EQ(popup(ExtraStoryIntro), nullptr);
+        EXPECT_EQ(popup(ExtraLevelComplete), nullptr);
+        EXPECT_TRUE(house_->isTouchEnabled());
+        EXPECT_EQ(shownScene(), scene);
+    }
+    house_->Next_Wait(2);
+    ASSERT_NE(popup(ExtraLevelComplete), nullptr);
+    EXPECT_FALSE(house_->isTouchEnabled());
+}
+
 // --- ghost hints -----------------------------------------------------------------------------
 
 TEST_F(HouseCleaningTest, GhostsShowWhereTheNextToyOrPieceGoes) {
