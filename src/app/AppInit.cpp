@@ -21,7 +21,7 @@ void logDebug(const char* tag, const char* text) { engine::log("D/%s: %s", tag, 
 
 }  // namespace
 
-void appInit() {
+void appInit(engine::HostEnv*) {
     logDebug("main", "appInit");
     holder() = std::make_unique<AppDelegate>();
 }
