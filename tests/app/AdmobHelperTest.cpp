@@ -8,6 +8,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "engine/HostBridge.h"
+#include "engine/Log.h"
 
 namespace {
 
@@ -119,7 +120,10 @@ TEST_F(AdmobHelperTest, ConnectionTestAsksTheInternetClass) {
     EXPECT_TRUE(AdmobHelper::isInternetConnected());
 }
 
+// Skipped quietly: the only line is the one the share call always writes.
 TEST_F(AdmobHelperTest, HostWithoutTheMethodsIsSkipped) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
     // The class exists but offers nothing the helper asks for, or not with its signature.
     engine::HostBridge::addStaticVoidMethod(AppSettings::kHostClassPath, "showMoreApps", "()V",
                                             [this](const engine::HostArgs&) { calls_.push_back({"wrong", {}}); });
@@ -134,6 +138,22 @@ TEST_F(AdmobHelperTest, HostWithoutTheMethodsIsSkipped) {
     for (const BridgeCase& c : bridgeCases()) c.call();
     EXPECT_FALSE(AdmobHelper::isInternetConnected());
     EXPECT_EQ(leakedRefs(), 0u);
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ComeToShar", "ComeToShar"}));
+}
+
+// The share line goes out before the lookup, so it shows even on a host that cannot share.
+TEST_F(AdmobHelperTest, ShareLogsItsLineWithOrWithoutAHost) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    AdmobHelper::ShareImageJNI();
+    registerHost();
+    AdmobHelper::ShareImageJNI();
+    AdmobHelper::SaveImageAndroidJNI();
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ComeToShar", "ComeToShar"}));
+    ASSERT_EQ(calls_.size(), 2u);
+    EXPECT_EQ(calls_[0].method, "ShareImageJNI");
 }
 
 TEST_F(AdmobHelperTest, ThousandsOfCallsLeaveNoLocalReference) {
