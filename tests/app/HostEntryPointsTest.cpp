@@ -13,11 +13,70 @@
 #include "engine/MessageBox.h"
 #include "engine/Scene.h"
 
+// Declared again with C linkage: should the header ever lose it, the names would be
+// mangled out of the host's reach and this file would stop compiling.
+extern "C" {
+void Java_com_holvenart_pellowick_AppActivity_myCppFunction(void*, void*);
+void Java_com_holvenart_pellowick_AppActivity_myInternetMessage(void*, void*);
+void Java_com_holvenart_pellowick_AppActivity_NotAvailAd(void*, void*);
+void Java_com_holvenart_pellowick_AppActivity_AvailAd(void*, void*);
+void Java_com_holvenart_pellowick_AppActivity_initGameViaNative(void*, void*);
+void Java_com_holvenart_pellowick_AppActivity_ShowBannerAd(void*, void*);
+void Java_com_holvenart_pellowick_AppActivity_HideBannerAd(void*, void*);
+void Java_com_holvenart_pellowick_Feedback_endGame(void*, void*);
+}
+
 namespace {
 
 using testing_support::runFrames;
 
 class HostEntryPointsTest : public AppTestFixture {};
+
+// The name the host's runtime looks up for a native method of a class given in
+// slash or dot form: "Java_", the class with '_' for each separator, "_", the method
+// ('_' itself is written "_1").
+std::string hostExportName(const std::string& classPath, const std::string& method) {
+    std::string name = "Java_";
+    for (const std::string& part : {classPath, std::string("/") + method}) {
+        for (char c : part) {
+            if (c == '/' || c == '.') name += '_';
+            else if (c == '_') name += "_1";
+            else name += c;
+        }
+    }
+    return name;
+}
+
+// With C linkage the identifier is the exported symbol, so its spelling is what
+// the host finds; naming the declared function keeps the test from passing on a
+// name that is not there.
+#define PELLOWICK_ENTRY(fn) (static_cast<void>(&fn), #fn)
+
+TEST(HostEntryPointNames, FollowTheHostClassesAndMethods) {
+    const std::string host = AppSettings::kHostClassPath;
+    const std::string feedback = std::string(AppSettings::kPackageName) + ".Feedback";
+    const struct {
+        const char* symbol;
+        std::string expected;
+    } cases[] = {
+        {PELLOWICK_ENTRY(Java_com_holvenart_pellowick_AppActivity_myCppFunction),
+         hostExportName(host, "myCppFunction")},
+        {PELLOWICK_ENTRY(Java_com_holvenart_pellowick_AppActivity_myInternetMessage),
+         hostExportName(host, "myInternetMessage")},
+        {PELLOWICK_ENTRY(Java_com_holvenart_pellowick_AppActivity_NotAvailAd), hostExportName(host, "NotAvailAd")},
+        {PELLOWICK_ENTRY(Java_com_holvenart_pellowick_AppActivity_AvailAd), hostExportName(host, "AvailAd")},
+        {PELLOWICK_ENTRY(Java_com_holvenart_pellowick_AppActivity_initGameViaNative),
+         hostExportName(host, "initGameViaNative")},
+        {PELLOWICK_ENTRY(Java_com_holvenart_pellowick_AppActivity_ShowBannerAd),
+         hostExportName(host, "ShowBannerAd")},
+        {PELLOWICK_ENTRY(Java_com_holvenart_pellowick_AppActivity_HideBannerAd),
+         hostExportName(host, "HideBannerAd")},
+        {PELLOWICK_ENTRY(Java_com_holvenart_pellowick_Feedback_endGame), hostExportName(feedback, "endGame")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.symbol, c.expected);
+}
+
+#undef PELLOWICK_ENTRY
 
 TEST_F(HostEntryPointsTest, GrantedVideoUnlocksTheRequestedItemOnly) {
     requestVideoItemIndex = 3;
