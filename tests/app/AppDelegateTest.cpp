@@ -47,9 +47,15 @@ TEST_F(AppDelegateTest, LaunchSetsUpTheDirectorAndRunsTheTitleScreenAtOnce) {
     EXPECT_FALSE(director()->isInTransition()) << "the first scene runs without a fade";
 }
 
+// The settings are in place before the title screen opens, so a fresh install
+// starts with music.
 TEST_F(AppDelegateTest, FirstRunWritesTheStartSettings) {
+    addFile("background music.mp3");
     AppDelegate app;
     app.applicationDidFinishLaunching();
+    runFrames(1);
+    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio()->getBackgroundMusicFile(), "background music.mp3");
     EXPECT_TRUE(settings()->getBoolForKey("isFirstTime"));
     EXPECT_TRUE(settings()->getBoolForKey("isSound"));
     EXPECT_EQ(settings()->getIntegerForKey("getPosterTurnIndex"), 1);
@@ -123,43 +129,52 @@ TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndPausesAllSound) {
     EXPECT_TRUE(audio()->isEffectPaused(loop));
 }
 
-// Sound on: music that was started carries on, music that never started (or was
-// stopped) begins again, looping; sound off: the music stays paused.
+enum class MusicBefore { Never, Stopped, Playing, PausedInBackground };
+
+struct ForegroundCase {
+    const char* name;
+    bool sound;
+    MusicBefore before;
+    bool playing;      // music heard afterwards
+    const char* file;  // the music loaded afterwards
+};
+
+// Sound on: music that was started carries on where it was, music that never
+// started or was stopped begins again with the title music, looping. Sound off:
+// the music stays paused, whatever it was doing.
 TEST_F(AppDelegateTest, ForegroundRestartsTheLoopAndFollowsTheSoundSetting) {
+    const ForegroundCase cases[] = {
+        {"on, never started", true, MusicBefore::Never, true, "background music.mp3"},
+        {"on, stopped", true, MusicBefore::Stopped, true, "background music.mp3"},
+        {"on, playing", true, MusicBefore::Playing, true, "other music.mp3"},
+        {"on, paused by the background", true, MusicBefore::PausedInBackground, true, "other music.mp3"},
+        {"off, playing", false, MusicBefore::Playing, false, "other music.mp3"},
+        {"off, paused by the background", false, MusicBefore::PausedInBackground, false, "other music.mp3"},
+        {"off, never started", false, MusicBefore::Never, false, ""},
+    };
     addFile("background music.mp3");
     addFile("other music.mp3");
-    AppDelegate app;
+    for (const ForegroundCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio()->end();
+        AppDelegate app;
+        settings()->setBoolForKey("isSound", c.sound);
+        if (c.before != MusicBefore::Never) audio()->playBackgroundMusic("other music.mp3", true);
+        if (c.before == MusicBefore::Stopped) audio()->stopBackgroundMusic();
+        if (c.before == MusicBefore::PausedInBackground) app.applicationDidEnterBackground();
+        director()->stopAnimation();
 
-    // Sound on, music stopped.
-    settings()->setBoolForKey("isSound", true);
-    director()->stopAnimation();
-    app.applicationWillEnterForeground();
-    EXPECT_TRUE(director()->isAnimating());
-    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
-    EXPECT_EQ(audio()->getBackgroundMusicFile(), "background music.mp3");
-    EXPECT_TRUE(audio()->isBackgroundMusicLooping());
-
-    // Sound on, music playing: it is kept, not restarted with another file.
-    audio()->playBackgroundMusic("other music.mp3", true);
-    app.applicationWillEnterForeground();
-    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
-    EXPECT_EQ(audio()->getBackgroundMusicFile(), "other music.mp3");
-
-    // Sound on, music paused by going to the background: it resumes.
-    app.applicationDidEnterBackground();
-    app.applicationWillEnterForeground();
-    EXPECT_TRUE(director()->isAnimating());
-    EXPECT_TRUE(audio()->isBackgroundMusicPlaying());
-    EXPECT_EQ(audio()->getBackgroundMusicFile(), "other music.mp3");
-
-    // Sound off: paused, whether it was playing or not.
-    settings()->setBoolForKey("isSound", false);
-    app.applicationWillEnterForeground();
-    EXPECT_TRUE(audio()->isBackgroundMusicPaused());
-    app.applicationDidEnterBackground();
-    app.applicationWillEnterForeground();
-    EXPECT_TRUE(director()->isAnimating());
-    EXPECT_FALSE(audio()->isBackgroundMusicPlaying());
+        app.applicationWillEnterForeground();
+        EXPECT_TRUE(director()->isAnimating());
+        EXPECT_EQ(audio()->isBackgroundMusicPlaying(), c.playing);
+        EXPECT_EQ(audio()->getBackgroundMusicFile(), c.file);
+        if (c.playing) {
+            EXPECT_TRUE(audio()->isBackgroundMusicLooping());
+        }
+        if (!c.sound && c.before != MusicBefore::Never) {
+            EXPECT_TRUE(audio()->isBackgroundMusicPaused());
+        }
+    }
 }
 
 TEST_F(AppDelegateTest, DestructionShutsTheAudioDown) {

@@ -163,12 +163,16 @@ TEST_F(ScreenManagerTest, PhotoScreenKeepsThePlaceAndCutsWithoutAFade) {
 }
 
 TEST_F(ScreenManagerTest, GoToSceneRunsFirstThenReplacesWithoutTransition) {
+    addUnusedTexture();
     auto* first = engine::Scene::create();
     ScreenManager::goToScene(first);
     EXPECT_EQ(director()->getRunningScene(), first);
+    EXPECT_FALSE(hasUnusedTexture()) << "purged before the first scene too";
 
+    addUnusedTexture();
     auto* second = engine::Scene::create();
     ScreenManager::goToScene(second);
+    EXPECT_FALSE(hasUnusedTexture());
     runFrames(1);
     EXPECT_EQ(director()->getRunningScene(), second);
     EXPECT_FALSE(director()->isInTransition());
