@@ -192,7 +192,7 @@ std::string LaunchOptions::usage(const std::string& programName) {
            "  --no-ads              the host reports no interstitial available\n"
            "  --deny-video          the host declines rewarded videos\n"
            "  --open-links          open store and web pages in the browser (default: log only)\n"
-           "  --help                this list\n";
+           "  -h, --help            this list\n";
 }
 
 }  // namespace platform

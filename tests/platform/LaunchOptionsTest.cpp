@@ -53,13 +53,15 @@ TEST(LaunchOptions, EveryOptionIsTaken) {
 }
 
 TEST(LaunchOptions, HelpIsAnOptionAndListsEveryFlag) {
-    auto o = parse({"--help"});
-    ASSERT_TRUE(o);
-    EXPECT_TRUE(o->help);
+    for (const char* flag : {"--help", "-h"}) {
+        auto o = parse({flag});
+        ASSERT_TRUE(o) << flag;
+        EXPECT_TRUE(o->help) << flag;
+    }
     std::string text = LaunchOptions::usage("pellowick");
     for (const char* flag : {"--size", "--headless", "--seconds", "--input", "--screenshot", "--dump-scene",
                              "--monkey", "--data-dir", "--assets", "--online", "--web-host", "--no-ads",
-                             "--deny-video", "--open-links", "--help"})
+                             "--deny-video", "--open-links", "--help", "-h"})
         EXPECT_NE(text.find(flag), std::string::npos) << flag;
 }
 
