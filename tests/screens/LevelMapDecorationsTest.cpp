@@ -1,6 +1,7 @@
 // The level map's living town: where the pieces draw, and how each kind of
 // piece moves over time.
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,107 @@ TEST_F(DecorationsTest, LevelButtonsSitBetweenTheStreetGarbageAndTheDustbinsAndS
         EXPECT_EQ(smoke->getParent(), map->getBackground()) << "it scrolls with the town";
         EXPECT_GE(indexIn(order, smoke), order.size() - kSmokeCount);
     }
+}
+
+// The town as it is built, back to front: picture (or smoke), place in the
+// picture's pixels (the water's for the floating garbage) and anchor.
+struct Place {
+    const char* file;
+    float x, y;
+    Vec2 anchor;  // sprites only: the smoke keeps the emitter's own
+    bool onWater;
+};
+constexpr Vec2 kMid{0.5f, 0.5f}, kFoot{0.5f, 0.0f}, kTopLeft{0.0f, 1.0f};
+const Place kTown[] = {
+    {"cimney_smoke.plist", 1151, 495, kMid, false},
+    {"cimney_smoke.plist", 1551, 252, kMid, false},
+    {"cimney_smoke.plist", 930, 319, kMid, false},
+    {"2_plant1.png", 856, 440, kFoot, false},
+    {"2_plant2.png", 948, 480, kFoot, false},
+    {"2_plant1.png", 1044, 523, kFoot, false},
+    {"2_road_dirt1.png", 742, 358, kMid, false},
+    {"2_road_dirt2.png", 648, 402, kMid, false},
+    {"2_water_1.png", 0, 768, kTopLeft, false},
+    {"2_garbage1.png", 246, 145, kMid, true},
+    {"2_garbage2.png", 120, 120, kMid, true},
+    {"2_garbage3.png", 455, 225, kMid, true},
+    {"2_garbage4.png", 290, 225, kMid, true},
+    {"2_dustbin_road.png", 645, 575, kFoot, false},
+    {"4_garbage_1.png", 675, 704, kFoot, false},
+    {"4_garbage_2.png", 726, 660, kFoot, false},
+    {"4_garbage_3.png", 786, 665, kFoot, false},
+    {"4_garbage_4.png", 764, 627, kFoot, false},
+    {"5_dustbin_1.png", 1470, 570, kFoot, false},
+    {"5_dustbin_2.png", 1505, 555, kFoot, false},
+    {"5_dustbin_3.png", 1545, 540, kFoot, false},
+    {"5_garbage1.png", 1537, 623, kMid, false},
+    {"5_garbage2.png", 1576, 645, kMid, false},
+    {"5_garbage3.png", 1454, 663, kMid, false},
+    {"tree_1.png", 43, 333, kFoot, false},
+    {"tree_1.png", 354, 292, kFoot, false},
+    {"tree_1.png", 429, 479, kFoot, false},
+    {"tree_1.png", 672, 440, kFoot, false},
+    {"tree_1.png", 810, 18, kFoot, false},
+    {"tree_1.png", 1173, 545, kFoot, false},
+    {"tree_1.png", 1745, 510, kFoot, false},
+    {"tree_1.png", 1714, 260, kFoot, false},
+    {"tree_2.png", 214, -5, kFoot, false},
+    {"tree_2.png", 615, 88, kFoot, false},
+    {"tree_2.png", 1217, 236, kFoot, false},
+    {"tree_2.png", 996, 676, kFoot, false},
+    {"tree_2.png", 1451, 690, kFoot, false},
+    {"tree_2.png", 1743, 680, kFoot, false},
+    {"tree_2.png", 1613, 490, kFoot, false},
+};
+// Level buttons, in the picture's pixels, by level.
+const Vec2 kLevelPlaces[] = {{209, 235}, {344, 500}, {720, 275}, {885, 696}, {1331, 645}, {1513, 378}, {1358, 115}};
+
+TEST_F(DecorationsTest, EveryPieceAndLevelStandsInItsPlaceInTheTown) {
+    writeAsset("cimney_smoke.plist",
+               "<plist version=\"1.0\"><dict><key>maxParticles</key><real>10</real></dict></plist>");
+    hintSeen();
+    // Looked at as built, before the first frame moves the hopping pieces.
+    engine::Scene* scene = LevelSelect::createScene();
+    ASSERT_NE(scene, nullptr);
+    keep(scene);
+    auto* map = dynamic_cast<LevelSelect*>(scene->getChildren().front());
+    ASSERT_NE(map, nullptr);
+    const LevelMapDecorations& town = map->getDecorations();
+    engine::Node* background = map->getBackground();
+    ASSERT_EQ(town.getNodes().size(), std::size(kTown));
+    for (size_t i = 0; i < std::size(kTown); ++i) {
+        const Place& want = kTown[i];
+        const engine::Node* n = town.getNodes()[i];
+        SCOPED_TRACE("piece " + std::to_string(i) + " " + want.file);
+        if (auto* smoke = dynamic_cast<const engine::ParticleSystemQuad*>(n)) {
+            EXPECT_EQ(std::string(want.file), "cimney_smoke.plist");
+            EXPECT_TRUE(smoke->isLoaded()) << "the chimney's own particle file";
+            EXPECT_FLOAT_EQ(smoke->getGlobalZOrder(), 1.0f);
+        } else {
+            auto* sprite = dynamic_cast<const engine::Sprite*>(n);
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_EQ(sprite->getFileName(), want.file);
+            EXPECT_FLOAT_EQ(n->getGlobalZOrder(), 0.0f);
+            EXPECT_EQ(n->getAnchorPoint(), want.anchor);
+        }
+        EXPECT_EQ(n->getPosition(), Vec2(want.x, want.y));
+        EXPECT_EQ(n->getParent(), want.onWater ? town.getWater() : background);
+        EXPECT_EQ(n->getLocalZOrder(), 0);
+    }
+
+    for (int n = 1; n <= LevelSelect::kLevelCount; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const engine::Button* button = map->getLevelButton(n);
+        EXPECT_EQ(button->getParent(), background);
+        EXPECT_EQ(button->getPosition(), kLevelPlaces[n - 1]);
+        EXPECT_EQ(button->getLocalZOrder(), 0);
+    }
+    // On a 4:3 screen the picture's one extra row hangs below the screen: the scroll
+    // view starts with its content's top at the top of the screen.
+    EXPECT_EQ(centreOf(map->getLevelButton(1)), Vec2(209.0f, 233.5f));
+    const float townBottom = background->convertToWorldSpace(Vec2()).y;
+    EXPECT_LT(town.getNodes()[kFirstTree + 8]->convertToWorldSpace(Vec2()).y, townBottom)
+        << "a tree's foot below the picture's edge";
 }
 
 TEST_F(DecorationsTest, FloatingGarbageRidesOnTheWater) {

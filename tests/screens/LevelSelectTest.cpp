@@ -101,8 +101,24 @@ TEST_F(LevelMapTest, ATapOnALevelOpensItOrShowsTheNote) {
     }
 }
 
+TEST_F(LevelMapTest, ALevelCompletedDuringAVisitLooksOpenFromTheNextVisitOn) {
+    hintSeen();
+    LevelSelect* map = runMap();
+    complete({1});
+    runFrames(2);
+    EXPECT_EQ(map->getLevelButton(2)->getNormalRenderer()->getFileName(), image(2, false));
+    director()->reset();
+    LevelSelect* next = runMap();
+    EXPECT_EQ(next->getLevelButton(2)->getNormalRenderer()->getFileName(), image(2, true));
+    EXPECT_EQ(next->getLevelButton(3)->getNormalRenderer()->getFileName(), image(3, false));
+}
+
+// On a wide screen, so that the note's place, the dimmer's stretch and the card's size
+// each show which of the screen's scales they follow.
 TEST_F(LevelMapTest, ALockedLevelShowsItsNoteAndGivesTouchesBackAfterItsTime) {
     hintSeen();
+    director()->setVisibleSize(engine::Size(1136, 640));
+    const float sx = 1136.0f / 1024.0f, sy = 640.0f / 768.0f, ms = std::min(sx, sy);
     LevelSelect* map = runMap();
     const size_t childrenBefore = map->getChildrenCount();
     tapLevel(map, 2);
@@ -118,8 +134,11 @@ TEST_F(LevelMapTest, ALockedLevelShowsItsNoteAndGivesTouchesBackAfterItsTime) {
     ASSERT_TRUE(dim && card);
     EXPECT_EQ(dim->getFileName(), "black_screen.png");
     EXPECT_EQ(dim->getOpacity(), 180);
+    EXPECT_EQ(dim->getPosition(), Vec2(512 * sx, 384 * sy));
+    EXPECT_FLOAT_EQ(dim->getScaleX(), sx);
+    EXPECT_FLOAT_EQ(dim->getScaleY(), sy);
     EXPECT_EQ(card->getFileName(), "clear_previous_note.png");
-    EXPECT_EQ(card->getPosition(), Vec2(512, 384));
+    EXPECT_EQ(card->getPosition(), Vec2(512 * sx, 384 * sy));
     EXPECT_FLOAT_EQ(card->getScale(), 0.0f);
     EXPECT_FALSE(map->isTouchEnabled());
     EXPECT_FALSE(map->getMenu()->isEnabled());
@@ -133,7 +152,7 @@ TEST_F(LevelMapTest, ALockedLevelShowsItsNoteAndGivesTouchesBackAfterItsTime) {
     for (const auto& k : kCard) {
         runSeconds(k.at - now);
         now = k.at;
-        EXPECT_NEAR(card->getScale(), k.scale, 0.02f) << "at " << k.at << " s";
+        EXPECT_NEAR(card->getScale(), k.scale * ms, 0.02f) << "at " << k.at << " s";
     }
 
     // A tap on the open level while the note shows does nothing.
@@ -156,6 +175,7 @@ TEST_F(LevelMapTest, ALockedLevelShowsItsNoteAndGivesTouchesBackAfterItsTime) {
 }
 
 TEST_F(LevelMapTest, AnOpenLevelReachesTheLevelThroughTheLoadingScreen) {
+    writeAsset("cloth_stars.plist", "<plist version=\"1.0\"><dict><key>maxParticles</key><real>10</real></dict></plist>");
     hintSeen();
     LevelSelect* map = runMap();
     indexScene = 0;  // shows that the router, not the map, writes it
@@ -165,6 +185,7 @@ TEST_F(LevelMapTest, AnOpenLevelReachesTheLevelThroughTheLoadingScreen) {
     engine::Button* button = map->getLevelButton(1);
     engine::ParticleSystemQuad* sparkle = map->getSparkle();
     ASSERT_NE(sparkle, nullptr);
+    EXPECT_TRUE(sparkle->isLoaded()) << "the sparkle's own particle file";
     EXPECT_EQ(sparkle->getParent(), button);
     EXPECT_EQ(sparkle->getPosition(), Vec2(button->getContentSize().width / 2, button->getContentSize().height / 2));
     EXPECT_FALSE(map->getScrollView()->isEnabled());
@@ -316,36 +337,53 @@ TEST_F(LevelMapTest, BackGoesToTheTitleScreenOnlyWhileTheMenuIsOn) {
 }
 
 TEST_F(LevelMapTest, TheMenuSlidesHomeAndSoundOutAndBack) {
-    hintSeen();
-    LevelSelect* map = runMap();
-    engine::MenuItemImage* home = map->getHomeItem();
-    engine::MenuItemImage* sound = map->getSoundItem();
-    EXPECT_EQ(map->getMenuButton()->getPosition(), Vec2(68, 710));
-    EXPECT_EQ(map->getMoreGamesItem()->getPosition(), Vec2(956, 710));
-    EXPECT_FALSE(home->isVisible());
-    EXPECT_FALSE(sound->isVisible());
+    for (const engine::Size screen : {engine::Size(1024, 768), engine::Size(1136, 640)}) {
+        SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height));
+        TearDown();
+        SetUp();
+        hintSeen();
+        director()->setVisibleSize(screen);
+        const float sx = screen.width / 1024.0f, sy = screen.height / 768.0f, ms = std::min(sx, sy);
+        auto expectAt = [](const engine::Node* n, float x, float y) {
+            EXPECT_NEAR(n->getPositionX(), x, 1e-3f);
+            EXPECT_NEAR(n->getPositionY(), y, 1e-3f);
+        };
+        LevelSelect* map = runMap();
+        engine::MenuItemImage* home = map->getHomeItem();
+        engine::MenuItemImage* sound = map->getSoundItem();
+        expectAt(map->getMenuButton(), 68 * sx, 710 * sy);
+        expectAt(home, 68 * sx, 710 * sy);
+        expectAt(sound, 68 * sx, 710 * sy);
+        expectAt(map->getMoreGamesItem(), 956 * sx, 710 * sy);
+        const engine::MenuItemImage* items[] = {map->getMenuButton(), home, sound, map->getMoreGamesItem()};
+        for (const engine::MenuItemImage* item : items)
+            EXPECT_FLOAT_EQ(item->getScale(), ms);
+        EXPECT_FALSE(home->isVisible());
+        EXPECT_FALSE(sound->isVisible());
 
-    tap(centreOf(map->getMenuButton()));
-    EXPECT_TRUE(map->isMenuOpen());
-    runFrames(1);
-    EXPECT_TRUE(home->isVisible());
-    EXPECT_FALSE(home->isEnabled()) << "no taps during the slide";
-    EXPECT_FALSE(map->getMenuButton()->isEnabled());
-    runSeconds(0.25);
-    EXPECT_EQ(home->getPosition(), Vec2(168, 705));
-    EXPECT_EQ(sound->getPosition(), Vec2(268, 705));
-    EXPECT_TRUE(home->isEnabled());
-    EXPECT_TRUE(sound->isEnabled());
-    EXPECT_TRUE(map->getMenuButton()->isEnabled());
+        tap(centreOf(map->getMenuButton()));
+        EXPECT_TRUE(map->isMenuOpen());
+        runFrames(1);
+        EXPECT_TRUE(home->isVisible());
+        EXPECT_FALSE(home->isEnabled()) << "no taps during the slide";
+        EXPECT_FALSE(map->getMenuButton()->isEnabled());
+        runSeconds(0.25);
+        expectAt(home, 68 * sx + 100 * ms, 705 * sy);
+        expectAt(sound, 68 * sx + 200 * ms, 705 * sy);
+        EXPECT_FLOAT_EQ(map->getMenuButton()->getScale(), ms) << "the pulse ends where it began";
+        EXPECT_TRUE(home->isEnabled());
+        EXPECT_TRUE(sound->isEnabled());
+        EXPECT_TRUE(map->getMenuButton()->isEnabled());
 
-    tap(centreOf(map->getMenuButton()));
-    EXPECT_FALSE(map->isMenuOpen());
-    runSeconds(0.25);
-    EXPECT_EQ(home->getPosition(), Vec2(68, 705));
-    EXPECT_EQ(sound->getPosition(), Vec2(68, 705));
-    EXPECT_FALSE(home->isVisible());
-    EXPECT_FALSE(sound->isVisible());
-    EXPECT_EQ(timesPlayed("playSound.mp3"), 2u);
+        tap(centreOf(map->getMenuButton()));
+        EXPECT_FALSE(map->isMenuOpen());
+        runSeconds(0.25);
+        expectAt(home, 68 * sx, 705 * sy);
+        expectAt(sound, 68 * sx, 705 * sy);
+        EXPECT_FALSE(home->isVisible());
+        EXPECT_FALSE(sound->isVisible());
+        EXPECT_EQ(timesPlayed("playSound.mp3"), 2u);
+    }
 }
 
 struct SoundCase {
