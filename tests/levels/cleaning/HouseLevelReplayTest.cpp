@@ -40,6 +40,7 @@ protected:
 TEST_F(HouseLevelReplayTest, ScriptPlaysTheHouseFromTheStoryToTheLevelMap) {
     // Every picture the size the placeholder tool gives the house's pictures.
     writeAsset("placeholder-size.txt", "100");
+    writeImage("level_complted.png", 474, 340);  // as the placeholder tool makes it: Done sits inside it
     engine::UserDefault::getInstance()->setBoolForKey("isSound", true);
 
     std::vector<platform::InputEvent> events;
