@@ -295,10 +295,12 @@ struct BackCase {
     const char* name;
     Situation situation;
     bool leaves;
+    engine::KeyCode key = engine::KeyCode::KEY_BACK;
 };
 
 const BackCase kBackCases[] = {
     {"on the plain map", Situation::PlainMap, true},
+    {"any key on the plain map", Situation::PlainMap, true, engine::KeyCode::KEY_ESCAPE},
     {"with the menu open", Situation::MenuOpen, true},
     {"during the scroll hint", Situation::DuringHint, false},
     {"under the locked-level note", Situation::UnderNote, false},
@@ -328,7 +330,7 @@ TEST_F(LevelMapTest, BackGoesToTheTitleScreenOnlyWhileTheMenuIsOn) {
         }
         indexScene = 1;
         const size_t clicks = timesPlayed("playSound.mp3");
-        testing_support::pressKey();
+        testing_support::pressKey(c.key);
         EXPECT_EQ(indexScene == 0, c.leaves);
         EXPECT_EQ(timesPlayed("playSound.mp3"), clicks + (c.leaves ? 1u : 0u));
         runSeconds(0.4);
