@@ -23,17 +23,18 @@
 #include "engine/ParticleSystemQuad.h"
 #include "engine/ProgressTimer.h"
 #include "engine/Scene.h"
-#include "engine/SilentAudioBackend.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "engine/TransitionFade.h"
 #include "engine/UserDefault.h"
 #include "popups/RingAlertExtra.h"
 #include "screens/Splash.h"
+#include "support/GameTest.h"
 #include "support/TestClock.h"
 
 namespace {
 
+using testing_support::HostCall;
 using testing_support::kFrame;
 using testing_support::runFrames;
 using testing_support::runSeconds;
@@ -42,30 +43,6 @@ using testing_support::runUntil;
 engine::Director* director() { return engine::Director::getInstance(); }
 
 int frames(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
-
-/// Records the effects played and the music started, by file name.
-class RecordingAudio : public engine::SilentAudioBackend {
-public:
-    RecordingAudio(std::vector<std::string>* effects, std::vector<std::string>* music)
-        : effects_(effects), music_(music) {}
-    bool playEffect(unsigned int id, const std::string& path, bool loop, float pitch, float pan, float gain) override {
-        effects_->push_back(std::filesystem::path(path).filename().string());
-        return engine::SilentAudioBackend::playEffect(id, path, loop, pitch, pan, gain);
-    }
-    bool playMusic(const std::string& path, bool loop) override {
-        music_->push_back(std::filesystem::path(path).filename().string());
-        return engine::SilentAudioBackend::playMusic(path, loop);
-    }
-
-private:
-    std::vector<std::string>* effects_;
-    std::vector<std::string>* music_;
-};
-
-struct HostCall {
-    std::string method;
-    std::string arg;
-};
 
 const char* const kSounds[] = {"background music.mp3", "playSound.mp3",  "whoo_came.mp3",
                                "particle.mp3",         "popup_open.mp3", "pop_up_close.mp3"};
@@ -79,76 +56,27 @@ const engine::Vec2 kRateUsAt(512, 50);
 const engine::Vec2 kInfoAt(964, 700);
 const engine::Vec2 kEmptySpot(300, 600);
 
-class SplashTest : public testing_support::DirectorTest {
+class SplashTest : public testing_support::GameTest {
 protected:
     void SetUp() override {
-        DirectorTest::SetUp();
-        resetGlobals();
-        effects_.clear();
-        music_.clear();
-        calls_.clear();
+        GameTest::SetUp();
+        if (HasFatalFailure()) return;
         online_ = false;
-        char pattern[] = "/tmp/splash-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        const std::string assets = root_ + "/assets/";
-        std::filesystem::create_directories(assets);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({assets});
-        files.setWritablePath(root_ + "/writable/");
-        engine::UserDefault::getInstance()->setFolder(root_ + "/writable");
-        engine::TextureCache::getInstance().removeAllTextures();
-        for (const char* sound : kSounds) ASSERT_TRUE(files.writeStringToFile("not really a sound", assets + sound));
+        writeSounds(kSounds);
         // A fresh install has sound on.
         settings()->setBoolForKey("isSound", true);
-
-        engine::AudioEngine::getInstance()->end();
-        engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&effects_, &music_));
         registerHost();
-        engine::setLogSink([](const std::string&) {});
-    }
-
-    void TearDown() override {
-        DirectorTest::TearDown();
-        engine::setLogSink(nullptr);
-        engine::AudioEngine::getInstance()->setBackend(nullptr);
-        engine::AudioEngine::getInstance()->end();
-        engine::HostBridge::reset();
-        engine::TextureCache::getInstance().removeAllTextures();
-        engine::UserDefault::getInstance()->setFilePath("");
-        engine::FileUtils::getInstance().reset();
-        resetGlobals();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        captureLog();
     }
 
     /// The stand-in host: records the calls; the connection test answers online_.
     void registerHost() {
-        const char* cls = AppSettings::kHostClassPath;
-        for (const char* method : {"hideAd", "showAd", "isAvailAd", "loadAdmob", "loadChartboost"}) {
-            std::string name = method;
-            engine::HostBridge::addStaticVoidMethod(cls, name, "()V", [this, name](const engine::HostArgs&) {
-                calls_.push_back({name, ""});
-            });
-        }
-        for (const char* method : {"setValueForCheckScreen", "showMoreApps"}) {
-            std::string name = method;
-            engine::HostBridge::addStaticVoidMethod(cls, name, "(Ljava/lang/String;)V",
-                                                    [this, name](const engine::HostArgs& args) {
-                                                        calls_.push_back({name, args.getString(0)});
-                                                    });
-        }
-        engine::HostBridge::addStaticBooleanMethod(cls, "isConnected", "()Z", [this](const engine::HostArgs&) {
-            calls_.push_back({"isConnected", ""});
-            return online_;
-        });
+        for (const char* method : {"hideAd", "showAd", "isAvailAd", "loadAdmob", "loadChartboost"})
+            addHostVoid(method);
+        for (const char* method : {"setValueForCheckScreen", "showMoreApps"}) addHostString(method);
+        addHostBool("isConnected", [this] { return online_; });
     }
 
-    size_t countOf(const std::string& method) const {
-        size_t n = 0;
-        for (const HostCall& c : calls_) n += c.method == method;
-        return n;
-    }
     /// Calls other than the banner strip's and the connection test, which run by themselves.
     std::vector<HostCall> requests() const {
         std::vector<HostCall> out;
@@ -156,12 +84,6 @@ protected:
             if (c.method != "hideAd" && c.method != "isConnected") out.push_back(c);
         return out;
     }
-    size_t timesPlayed(const std::string& file) const {
-        size_t n = 0;
-        for (const std::string& f : effects_) n += f == file;
-        return n;
-    }
-
     engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
 
     /// The title screen of the running scene (or of the scene a fade leads to).
@@ -212,10 +134,7 @@ protected:
         return false;
     }
 
-    std::string root_;
-    std::vector<std::string> effects_;
-    std::vector<std::string> music_;
-    std::vector<HostCall> calls_;
+    std::vector<std::string>& effects_ = played_;
     bool online_ = false;
 };
 

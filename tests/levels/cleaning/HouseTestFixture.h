@@ -248,16 +248,9 @@ protected:
         }
     }
 
-    /// Holds a node past its removal, so a test can still look at it.
-    void keep(engine::Ref* r) {
-        r->retain();
-        kept_.push_back(r);
-    }
-
     engine::Scene* scene_ = nullptr;
     HouseCleaning* house_ = nullptr;
     Vec2 finger_;
-    std::vector<engine::Ref*> kept_;
 };
 
 }  // namespace levels_test

@@ -1,33 +1,24 @@
-// Shared set-up for the level tests: a fresh director, globals and settings; a
-// private asset and writable folder (mkdtemp); sized images, sounds and
-// particle files written into it; an audio output that records the effects
-// started; a stand-in host that records what the game asks of it.
+// Shared set-up for the level tests: the game test sandbox with the levels'
+// sounds, the host methods the levels call, particle files and scene helpers.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/HostBridge.h"
-#include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/ParticleSystemQuad.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
-#include "engine/SilentAudioBackend.h"
 #include "engine/TextureCache.h"
 #include "engine/TransitionFade.h"
 #include "engine/UserDefault.h"
+#include "support/GameTest.h"
 #include "support/TestClock.h"
 
 namespace levels_test {
@@ -35,20 +26,6 @@ namespace levels_test {
 using testing_support::kFrame;
 using testing_support::runFrames;
 using testing_support::runSeconds;
-
-/// Records every effect started, by file name.
-class RecordingAudio : public engine::SilentAudioBackend {
-public:
-    explicit RecordingAudio(std::vector<std::string>* played) : played_(played) {}
-    bool playEffect(unsigned int id, const std::string& path, bool loop, float pitch, float pan,
-                    float gain) override {
-        played_->push_back(std::filesystem::path(path).filename().string());
-        return engine::SilentAudioBackend::playEffect(id, path, loop, pitch, pan, gain);
-    }
-
-private:
-    std::vector<std::string>* played_;
-};
 
 /// Every clip the levels and their pop-ups play; each must exist to be played.
 inline const char* const kSounds[] = {
@@ -60,7 +37,7 @@ inline const char* const kSounds[] = {
     "truck.mp3", "whoo_came.mp3",
 };
 
-class LevelTest : public testing_support::DirectorTest {
+class LevelTest : public testing_support::GameTest {
 public:
     /// Every particle system under node (the node included) made from the named file.
     static std::vector<engine::ParticleSystemQuad*> particlesUnder(const engine::Node* node,
@@ -72,77 +49,27 @@ public:
 
 protected:
     void SetUp() override {
-        DirectorTest::SetUp();
-        resetGlobals();
+        GameTest::SetUp();
+        if (HasFatalFailure()) return;
         engine::seedRandom(1);
-        char dirTemplate[] = "/tmp/levels-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        root_ = dirTemplate;
-        assets_ = root_ + "/assets/";
-        std::filesystem::create_directories(assets_);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({assets_});
-        files.setWritablePath(root_ + "/writable/");
-        engine::UserDefault::getInstance()->setFolder(root_ + "/writable");
-        engine::TextureCache::getInstance().removeAllTextures();
-        for (const char* sound : kSounds) writeAsset(sound, "not really a sound");
-
-        engine::AudioEngine::getInstance()->end();
-        engine::AudioEngine::getInstance()->setBackend(std::make_unique<RecordingAudio>(&played_));
+        writeSounds(kSounds);
         registerHost();
-    }
-
-    void TearDown() override {
-        DirectorTest::TearDown();
-        engine::AudioEngine::getInstance()->setBackend(nullptr);
-        engine::AudioEngine::getInstance()->end();
-        engine::HostBridge::reset();
-        engine::TextureCache::getInstance().removeAllTextures();
-        engine::UserDefault::getInstance()->setFilePath("");
-        engine::FileUtils::getInstance().reset();
-        resetGlobals();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
     /// The stand-in host: records the calls; answers the connection test with `online_`.
     void registerHost() {
-        const char* cls = AppSettings::kHostClassPath;
-        for (const char* method : {"hideAd", "showAd", "loadChartboost"}) {
-            std::string name = method;
-            engine::HostBridge::addStaticVoidMethod(cls, name, "()V",
-                                                    [this, name](const engine::HostArgs&) { calls_.push_back(name); });
-        }
-        engine::HostBridge::addStaticVoidMethod(cls, "showMoreApps", "(Ljava/lang/String;)V",
-                                                [this](const engine::HostArgs& args) {
-                                                    calls_.push_back("showMoreApps " + args.getString(0));
-                                                });
-        engine::HostBridge::addStaticBooleanMethod(AppSettings::kHostClassPath, "isConnected", "()Z",
-                                                   [this](const engine::HostArgs&) { return online_; });
+        for (const char* method : {"hideAd", "showAd", "loadChartboost"}) addHostVoid(method);
+        addHostString("showMoreApps");
+        addHostBool("isConnected", [this] { return online_; });
     }
 
+    /// Calls named "method" or, with their argument, "method argument".
     size_t countCalls(const std::string& call) const {
         size_t n = 0;
-        for (const std::string& c : calls_) n += c == call;
-        return n;
-    }
-    size_t timesPlayed(const std::string& file) const {
-        size_t n = 0;
-        for (const std::string& f : played_) n += f == file;
+        for (const testing_support::HostCall& c : calls_) n += c.method == call || c.method + " " + c.arg == call;
         return n;
     }
 
-    void writeAsset(const std::string& name, const std::string& bytes) {
-        ASSERT_TRUE(engine::FileUtils::writeAtFullPath(assets_ + name, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                       bytes.size()));
-    }
-    /// An opaque PNG of the given size, so sprites of that name get that size.
-    void writeImage(const std::string& name, int width, int height) {
-        std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 255);
-        engine::Image image;
-        ASSERT_TRUE(image.initWithRawData(rgba.data(), width, height));
-        ASSERT_TRUE(image.saveToFullPath(assets_ + name));
-    }
     /// A particle file whose texture name is the file's own name, so a test can tell systems apart.
     void writeParticle(const std::string& name) {
         writeAsset(name,
@@ -157,10 +84,6 @@ protected:
         return n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
     }
 
-    std::string root_;
-    std::string assets_;
-    std::vector<std::string> played_;
-    std::vector<std::string> calls_;
     bool online_ = false;
 
 private:
