@@ -8,6 +8,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
+#include "app/SoundSetting.h"
 #include "engine/AudioEngine.h"
 #include "engine/Button.h"
 #include "engine/CallFunc.h"
@@ -62,7 +63,6 @@ constexpr float kSoundSlide = 200.0f;
 constexpr float kMoreGamesX = 956.0f;
 
 constexpr const char* kSoundOnImage = "BT_Sound.png";
-constexpr const char* kSoundOffImage = "BT_Mute.png";
 constexpr const char* kMusic = "background music.mp3";
 constexpr const char* kClick = "playSound.mp3";
 
@@ -324,38 +324,19 @@ void LevelSelect::onSound(engine::Ref*) {
 
 void LevelSelect::toggleSound() {
     auto* audio = engine::AudioEngine::getInstance();
-    if (settings()->getBoolForKey("isSound")) {
-        audio->pauseBackgroundMusic();
-        audio->setEffectsVolume(0.0f);
-        setSoundImage(kSoundOffImage);
-        settings()->setBoolForKey("isSound", false);
-    } else {
+    const bool on = !SoundSetting::isOn();
+    if (on) {
         audio->playBackgroundMusic(kMusic, true);
         audio->setEffectsVolume(1.0f);
-        setSoundImage(kSoundOnImage);
-        settings()->setBoolForKey("isSound", true);
-    }
-}
-
-void LevelSelect::SoundChecking() {
-    auto* audio = engine::AudioEngine::getInstance();
-    if (settings()->getBoolForKey("isSound")) {
-        if (audio->isBackgroundMusicPlaying()) return;
-        audio->playBackgroundMusic(kMusic, true);
-        audio->setEffectsVolume(1.0f);
-        setSoundImage(kSoundOnImage);
     } else {
         audio->pauseBackgroundMusic();
         audio->setEffectsVolume(0.0f);
-        setSoundImage(kSoundOffImage);
     }
+    SoundSetting::showImage(soundItem_, on);
+    SoundSetting::store(on);
 }
 
-void LevelSelect::setSoundImage(const char* file) {
-    if (!soundItem_) return;
-    soundItem_->setNormalImage(engine::Sprite::create(file));
-    soundItem_->setSelectedImage(engine::Sprite::create(file));
-}
+void LevelSelect::SoundChecking() { SoundSetting::applyAtStart(soundItem_); }
 
 void LevelSelect::onHome(engine::Ref*) {
     engine::AudioEngine::getInstance()->stopAllEffects();

@@ -112,7 +112,6 @@ private:
     void openLevel(int n);
     void showLockedNote();
     void toggleSound();
-    void setSoundImage(const char* file);
     /// The one place the more-games grid pop-up opens; null while it cannot.
     engine::Node* openMoreGamesGrid();
 

@@ -7,6 +7,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
+#include "app/SoundSetting.h"
 #include "engine/AudioEngine.h"
 #include "engine/CallFunc.h"
 #include "engine/DelayTime.h"
@@ -36,7 +37,6 @@
 #include "engine/Spawn.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
-#include "engine/UserDefault.h"
 #include "popups/MyAds.h"
 #include "popups/RingAlertExtra.h"
 
@@ -59,7 +59,6 @@ namespace {
 constexpr const char* kMusic = "background music.mp3";
 constexpr const char* kClick = "playSound.mp3";
 constexpr const char* kSoundOnImage = "BT_Sound.png";
-constexpr const char* kSoundOffImage = "BT_Mute.png";
 constexpr const char* kHearts = "Pink_Hearts.plist";
 constexpr const char* kMoreGamesFeed = "moregame.json";
 /// A stored more-games feed this small holds no games.
@@ -267,26 +266,7 @@ void Splash::addMenuItem() {
     addChild(menu_, kMenuDepth);
 }
 
-void Splash::SoundChecking() {
-    auto* audio = engine::AudioEngine::getInstance();
-    if (engine::UserDefault::getInstance()->getBoolForKey("isSound")) {
-        if (audio->isBackgroundMusicPlaying()) return;
-        audio->playBackgroundMusic(kMusic, true);
-        audio->setEffectsVolume(1.0f);
-        showSoundImage(true);
-    } else {
-        audio->pauseBackgroundMusic();
-        audio->setEffectsVolume(0.0f);
-        showSoundImage(false);
-    }
-}
-
-void Splash::showSoundImage(bool on) {
-    if (!soundItem_) return;
-    const char* file = on ? kSoundOnImage : kSoundOffImage;
-    soundItem_->setSelectedImage(Sprite::create(file));
-    soundItem_->setNormalImage(Sprite::create(file));
-}
+void Splash::SoundChecking() { SoundSetting::applyAtStart(soundItem_); }
 
 void Splash::ForMoreAlert() {
     if (isPlayGoogleAccountIndex != 1 || !AdmobHelper::isInternetConnected()) return;
@@ -555,18 +535,16 @@ void Splash::onSound(engine::Ref*) {
     pulse(soundItem_, 1.05f);
     playEffect(kClick);
     auto* audio = engine::AudioEngine::getInstance();
-    auto* settings = engine::UserDefault::getInstance();
-    if (settings->getBoolForKey("isSound")) {
-        audio->pauseBackgroundMusic();
-        audio->setEffectsVolume(0.0f);
-        showSoundImage(false);
-        settings->setBoolForKey("isSound", false);
-    } else {
+    const bool on = !SoundSetting::isOn();
+    if (on) {
         audio->playBackgroundMusic(kMusic, true);
         audio->setEffectsVolume(1.0f);
-        showSoundImage(true);
-        settings->setBoolForKey("isSound", true);
+    } else {
+        audio->pauseBackgroundMusic();
+        audio->setEffectsVolume(0.0f);
     }
+    SoundSetting::showImage(soundItem_, on);
+    SoundSetting::store(on);
 }
 
 void Splash::onMoreGame(engine::Ref*) {

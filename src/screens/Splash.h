@@ -145,7 +145,6 @@ private:
     void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event);
     void onKeyReleased(engine::KeyCode code, engine::Event* event);
     void tapPlay();
-    void showSoundImage(bool on);
     void pulse(engine::Node* item, float peak);
 
     float scaleX = 1.0f;

@@ -8,6 +8,7 @@
 #include "app/AppSettings.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
+#include "app/SoundSetting.h"
 #include "engine/AudioEngine.h"
 #include "engine/CallFunc.h"
 #include "engine/DelayTime.h"
@@ -30,7 +31,6 @@
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "engine/TransitionFade.h"
-#include "engine/UserDefault.h"
 #include "popups/MyAds.h"
 #include "popups/RingAlertExtra.h"
 
@@ -55,14 +55,12 @@ constexpr int kMoreGamesTag = 1001;
 
 constexpr const char* kClick = "playSound.mp3";
 constexpr const char* kMusic = "background music.mp3";
-constexpr const char* kSoundKey = "isSound";
 
 // The shared hint gesture: down 10, back, up 10, 0.2 s each, starting from the hand's point.
 const LevelSkeletonParams::ArrowGesture kBob{
     LevelScene::kArrowBob, {{Vec2(0, -10), 0.2f}, {Vec2(0, 0), 0.2f}, {Vec2(0, 10), 0.2f}}};
 
 engine::AudioEngine* audio() { return engine::AudioEngine::getInstance(); }
-engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
 
 template <typename Entry>
 const Entry* findEntry(const std::vector<Entry>& table, int number) {
@@ -173,38 +171,21 @@ void LevelScene::onSound(engine::Ref*) {
     soundButton->runAction(Sequence::create(ScaleTo::create(kSoundPulseSeconds, 0.9f * minScale),
                                             ScaleTo::create(kSoundPulseSeconds, minScale)));
     click();
-    if (settings()->getBoolForKey(kSoundKey)) {
+    if (SoundSetting::isOn()) {
         audio()->pauseBackgroundMusic();
         audio()->setEffectsVolume(0.0f);
-        setSoundImages("BT_Mute.png");
-        settings()->setBoolForKey(kSoundKey, false);
+        SoundSetting::showImage(soundButton, false);
+        SoundSetting::store(false);
     } else {
         audio()->resumeBackgroundMusic();
         audio()->setEffectsVolume(1.0f);
         if (!audio()->isBackgroundMusicPlaying()) audio()->playBackgroundMusic(kMusic, true);
-        setSoundImages("BT_Sound.png");
-        settings()->setBoolForKey(kSoundKey, true);
+        SoundSetting::showImage(soundButton, true);
+        SoundSetting::store(true);
     }
 }
 
-void LevelScene::SoundChecking() {
-    if (settings()->getBoolForKey(kSoundKey)) {
-        if (audio()->isBackgroundMusicPlaying()) return;
-        audio()->playBackgroundMusic(kMusic, true);
-        audio()->setEffectsVolume(1.0f);
-        setSoundImages("BT_Sound.png");
-    } else {
-        audio()->pauseBackgroundMusic();
-        audio()->setEffectsVolume(0.0f);
-        setSoundImages("BT_Mute.png");
-    }
-}
-
-void LevelScene::setSoundImages(const char* file) {
-    if (!soundButton) return;
-    soundButton->setSelectedImage(engine::Sprite::create(file));
-    soundButton->setNormalImage(engine::Sprite::create(file));
-}
+void LevelScene::SoundChecking() { SoundSetting::applyAtStart(soundButton); }
 
 void LevelScene::onHome(engine::Ref*) {
     audio()->stopAllEffects();

@@ -176,7 +176,6 @@ protected:
     engine::MenuItemImage* moreButton = nullptr;
 
 private:
-    void setSoundImages(const char* file);
     /// Touches off and the grid's mode set, then the grid; when it cannot open, both are undone.
     void openMoreGamesGrid();
     const LevelSkeletonParams::ArrowGesture* findGesture(int type) const;
