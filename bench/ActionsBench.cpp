@@ -4,19 +4,19 @@
 // per_action is the time per action per frame.
 #include <benchmark/benchmark.h>
 
-#include "engine/CallFunc.h"
-#include "engine/DelayTime.h"
-#include "engine/Director.h"
-#include "engine/FadeTo.h"
-#include "engine/JumpBy.h"
-#include "engine/MoveBy.h"
-#include "engine/MoveTo.h"
-#include "engine/RepeatForever.h"
-#include "engine/RotateBy.h"
-#include "engine/RotateTo.h"
-#include "engine/ScaleTo.h"
-#include "engine/Scene.h"
-#include "engine/Sequence.h"
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/scene/Director.h"
+#include "engine/actions/FadeTo.h"
+#include "engine/actions/JumpBy.h"
+#include "engine/actions/MoveBy.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateBy.h"
+#include "engine/actions/RotateTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/scene/Scene.h"
+#include "engine/actions/Sequence.h"
 
 namespace {
 

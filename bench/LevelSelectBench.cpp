@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/ParticleSystemQuad.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/TextureCache.h"
-#include "engine/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/services/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/base/Log.h"
+#include "engine/render/ParticleSystemQuad.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/TextureCache.h"
+#include "engine/services/UserDefault.h"
 #include "screens/LevelSelect.h"
 
 namespace {

@@ -8,11 +8,11 @@
 
 #include <string>
 
-#include "engine/Director.h"
-#include "engine/Layer.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Layer.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
 #include "platform/DesktopProgram.h"
 #include "platform/GameLoop.h"
 #include "platform/HostActivity.h"

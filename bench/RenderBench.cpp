@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/Image.h"
-#include "engine/Renderer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Texture2D.h"
+#include "engine/scene/Director.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/DrawOrder.h"
-#include "engine/Node.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/DrawOrder.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 

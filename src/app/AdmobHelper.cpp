@@ -4,8 +4,8 @@
 #include <tuple>
 
 #include "app/Globals.h"
-#include "engine/HostBridge.h"
-#include "engine/Log.h"
+#include "engine/services/HostBridge.h"
+#include "engine/base/Log.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
-#include "engine/AudioEngine.h"
-#include "engine/Director.h"
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/scene/Director.h"
+#include "engine/base/Log.h"
+#include "engine/services/UserDefault.h"
 
 namespace {
 constexpr const char* kBackgroundMusic = "background music.mp3";

@@ -2,7 +2,7 @@
 // its life cycle; launching sets up the director, the first-run settings and
 // the title screen.
 #pragma once
-#include "engine/Application.h"
+#include "engine/scene/Application.h"
 
 class AppDelegate : public engine::Application {
 public:

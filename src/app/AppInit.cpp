@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 

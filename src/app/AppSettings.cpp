@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "engine/Log.h"
+#include "engine/base/Log.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "engine/Director.h"
-#include "engine/MessageBox.h"
-#include "engine/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/services/MessageBox.h"
+#include "engine/services/UserDefault.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 engine::Scene* PlaceholderScene::createScene(const std::string& destination) {
     auto* scene = new (std::nothrow) PlaceholderScene();

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 
 class PlaceholderScene : public engine::Scene {
 public:

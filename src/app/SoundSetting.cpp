@@ -1,9 +1,9 @@
 #include "app/SoundSetting.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/MenuItemImage.h"
-#include "engine/Sprite.h"
-#include "engine/UserDefault.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/scene/Sprite.h"
+#include "engine/services/UserDefault.h"
 
 namespace {
 constexpr const char* kKey = "isSound";

@@ -2,9 +2,9 @@
 
 #include <SDL.h>
 
-#include "engine/Log.h"
-#include "engine/MessageBox.h"
-#include "engine/OpenURL.h"
+#include "engine/base/Log.h"
+#include "engine/services/MessageBox.h"
+#include "engine/services/OpenURL.h"
 
 namespace platform {
 

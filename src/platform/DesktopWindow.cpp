@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-#include "engine/Application.h"
-#include "engine/Director.h"
-#include "engine/KeyCode.h"
-#include "engine/Log.h"
+#include "engine/scene/Application.h"
+#include "engine/scene/Director.h"
+#include "engine/input/KeyCode.h"
+#include "engine/base/Log.h"
 
 namespace platform {
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <limits>
 
-#include "engine/Director.h"
-#include "engine/KeyCode.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/input/KeyCode.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
 #include "platform/MonkeyInput.h"
 #include "platform/SceneDumper.h"
 

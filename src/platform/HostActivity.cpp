@@ -5,11 +5,11 @@
 
 #include "app/AppSettings.h"
 #include "app/HostEntryPoints.h"
-#include "engine/FileUtils.h"
-#include "engine/HostArgs.h"
-#include "engine/HostBridge.h"
-#include "engine/Log.h"
-#include "engine/OpenURL.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/HostArgs.h"
+#include "engine/services/HostBridge.h"
+#include "engine/base/Log.h"
+#include "engine/services/OpenURL.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioBackend.h"
+#include "engine/services/AudioBackend.h"
 
 struct _Mix_Music;
 struct Mix_Chunk;

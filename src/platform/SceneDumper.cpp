@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "engine/Node.h"
-#include "engine/Sprite.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 namespace platform {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "app/AdmobHelper.h"
 #include "app/Globals.h"
-#include "engine/Director.h"
-#include "engine/EventDispatcher.h"
-#include "engine/EventListenerTouchAllAtOnce.h"
-#include "engine/Log.h"
-#include "engine/Touch.h"
+#include "engine/scene/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListenerTouchAllAtOnce.h"
+#include "engine/base/Log.h"
+#include "engine/input/Touch.h"
 
 MyAds* MyAds::create() {
     auto* strip = new (std::nothrow) MyAds();

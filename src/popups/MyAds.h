@@ -8,7 +8,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/Layer.h"
+#include "engine/scene/Layer.h"
 
 namespace engine {
 class Event;

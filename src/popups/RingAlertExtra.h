@@ -16,8 +16,8 @@
 #include <array>
 #include <vector>
 
-#include "engine/Layer.h"
-#include "engine/Vec2.h"
+#include "engine/scene/Layer.h"
+#include "engine/base/Vec2.h"
 
 namespace engine {
 class Event;

@@ -4,19 +4,19 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/Animate.h"
-#include "engine/Animation.h"
-#include "engine/DelayTime.h"
-#include "engine/JumpTo.h"
-#include "engine/Node.h"
-#include "engine/ParticleSystemQuad.h"
-#include "engine/Random.h"
-#include "engine/Repeat.h"
-#include "engine/RepeatForever.h"
-#include "engine/RotateTo.h"
-#include "engine/ScaleTo.h"
-#include "engine/Sequence.h"
-#include "engine/Sprite.h"
+#include "engine/actions/Animate.h"
+#include "engine/actions/Animation.h"
+#include "engine/actions/DelayTime.h"
+#include "engine/actions/JumpTo.h"
+#include "engine/scene/Node.h"
+#include "engine/render/ParticleSystemQuad.h"
+#include "engine/base/Random.h"
+#include "engine/actions/Repeat.h"
+#include "engine/actions/RepeatForever.h"
+#include "engine/actions/RotateTo.h"
+#include "engine/actions/ScaleTo.h"
+#include "engine/actions/Sequence.h"
+#include "engine/scene/Sprite.h"
 
 using engine::FiniteTimeAction;
 using engine::Vec2;

@@ -15,9 +15,9 @@
 #include <array>
 #include <vector>
 
-#include "engine/KeyCode.h"
-#include "engine/Layer.h"
-#include "engine/Vec2.h"
+#include "engine/input/KeyCode.h"
+#include "engine/scene/Layer.h"
+#include "engine/base/Vec2.h"
 
 namespace engine {
 class Event;

@@ -7,8 +7,8 @@
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "engine/HostBridge.h"
-#include "engine/Log.h"
+#include "engine/services/HostBridge.h"
+#include "engine/base/Log.h"
 
 namespace {
 

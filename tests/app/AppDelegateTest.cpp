@@ -5,8 +5,8 @@
 #include "app/AppDelegate.h"
 #include "app/Globals.h"
 #include "app/AppTestFixture.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppInit.h"
 #include "app/AppTestFixture.h"
-#include "engine/Application.h"
+#include "engine/scene/Application.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/Globals.h"
-#include "engine/AudioEngine.h"
-#include "engine/FileUtils.h"
-#include "engine/HostBridge.h"
-#include "engine/Log.h"
-#include "engine/UserDefault.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/HostBridge.h"
+#include "engine/base/Log.h"
+#include "engine/services/UserDefault.h"
 #include "support/TestClock.h"
 
 class AppTestFixture : public testing_support::DirectorTest {

@@ -8,10 +8,10 @@
 #include "app/AppTestFixture.h"
 #include "app/Globals.h"
 #include "app/HostEntryPoints.h"
-#include "engine/Director.h"
-#include "engine/HostBridge.h"
-#include "engine/MessageBox.h"
-#include "engine/Scene.h"
+#include "engine/scene/Director.h"
+#include "engine/services/HostBridge.h"
+#include "engine/services/MessageBox.h"
+#include "engine/scene/Scene.h"
 
 // Declared again with C linkage: should the header ever lose it, the names would be
 // mangled out of the host's reach and this file would stop compiling.

@@ -8,11 +8,11 @@
 
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
-#include "engine/Director.h"
-#include "engine/Scene.h"
-#include "engine/Texture2D.h"
-#include "engine/TextureCache.h"
-#include "engine/TransitionFade.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/TransitionFade.h"
 #include "support/TestClock.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/FileUtils.h"
-#include "engine/Image.h"
+#include "engine/services/FileUtils.h"
+#include "engine/render/Image.h"
 
 namespace {
 

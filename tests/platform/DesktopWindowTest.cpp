@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "engine/Application.h"
-#include "engine/EventListenerKeyboard.h"
-#include "engine/EventListenerTouchAllAtOnce.h"
-#include "engine/Layer.h"
-#include "engine/Scene.h"
-#include "engine/Touch.h"
+#include "engine/scene/Application.h"
+#include "engine/input/EventListenerKeyboard.h"
+#include "engine/input/EventListenerTouchAllAtOnce.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/input/Touch.h"
 #include "support/TestClock.h"
 
 namespace {

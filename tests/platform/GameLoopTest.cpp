@@ -5,13 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Director.h"
-#include "engine/EventListenerKeyboard.h"
-#include "engine/EventListenerTouchAllAtOnce.h"
-#include "engine/Layer.h"
-#include "engine/Scene.h"
-#include "engine/Sprite.h"
-#include "engine/Touch.h"
+#include "engine/scene/Director.h"
+#include "engine/input/EventListenerKeyboard.h"
+#include "engine/input/EventListenerTouchAllAtOnce.h"
+#include "engine/scene/Layer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/input/Touch.h"
 #include "platform/MonkeyInput.h"
 #include "support/TestClock.h"
 

@@ -10,12 +10,12 @@
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/HostBridge.h"
-#include "engine/Log.h"
-#include "engine/Scene.h"
-#include "engine/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/HostBridge.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/UserDefault.h"
 #include "support/TestClock.h"
 
 namespace {

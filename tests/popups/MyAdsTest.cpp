@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/AdmobHelper.h"
-#include "engine/EventDispatcher.h"
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
 #include "popups/MyAds.h"
 #include "popups/PopupTestFixture.h"
 

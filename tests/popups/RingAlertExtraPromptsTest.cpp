@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/OpenURL.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/services/OpenURL.h"
 #include "popups/PopupTestFixture.h"
 
 namespace popups_test {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/ProgressTimer.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/ui/ProgressTimer.h"
 #include "popups/PopupTestFixture.h"
 
 namespace popups_test {

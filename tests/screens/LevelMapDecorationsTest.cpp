@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/DrawOrder.h"
-#include "engine/ParticleSystemQuad.h"
+#include "engine/scene/DrawOrder.h"
+#include "engine/render/ParticleSystemQuad.h"
 #include "screens/LevelMapDecorations.h"
 #include "screens/LevelMapTestFixture.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
-#include "engine/ParticleSystemQuad.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
+#include "engine/render/ParticleSystemQuad.h"
 #include "popups/MyAds.h"
 #include "popups/RingAlertExtra.h"
 #include "screens/LevelMapTestFixture.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/Event.h"
-#include "engine/EventListenerKeyboard.h"
-#include "engine/EventListenerTouchAllAtOnce.h"
-#include "engine/Scene.h"
-#include "engine/Touch.h"
+#include "engine/scene/Director.h"
+#include "engine/input/Event.h"
+#include "engine/input/EventListenerKeyboard.h"
+#include "engine/input/EventListenerTouchAllAtOnce.h"
+#include "engine/scene/Scene.h"
+#include "engine/input/Touch.h"
 
 namespace testing_support {
 

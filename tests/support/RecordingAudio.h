@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/SilentAudioBackend.h"
+#include "engine/services/SilentAudioBackend.h"
 
 namespace testing_support {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/KeyCode.h"
-#include "engine/Vec2.h"
+#include "engine/scene/Director.h"
+#include "engine/input/KeyCode.h"
+#include "engine/base/Vec2.h"
 
 namespace testing_support {
 

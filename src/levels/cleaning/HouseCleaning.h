@@ -18,7 +18,7 @@
 #include <array>
 #include <vector>
 
-#include "levels/cleaning/LevelScene.h"
+#include "levels/LevelScene.h"
 
 namespace engine {
 class Sprite;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Menu.h"
-#include "engine/MenuItemImage.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/MenuItemImage.h"
 #include "levels/cleaning/HouseTestFixture.h"
 
 namespace levels_test {

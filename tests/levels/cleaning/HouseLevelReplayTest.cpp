@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "levels/cleaning/HouseCleaning.h"
-#include "levels/cleaning/LevelTestFixture.h"
+#include "levels/LevelTestFixture.h"
 #include "platform/GameLoop.h"
 #include "platform/InputScript.h"
 #include "popups/RingAlertExtra.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "levels/cleaning/HouseCleaning.h"
-#include "levels/cleaning/LevelTestFixture.h"
+#include "levels/LevelTestFixture.h"
 #include "popups/RingAlertExtra.h"
 
 namespace levels_test {

@@ -1,0 +1,84 @@
+// LevelSkeletonParams: what one level scene tells the shared level skeleton
+// (LevelScene) about itself. Plain data, filled in by the level and handed to
+// LevelScene's constructor; everything the skeleton does with it is in
+// LevelScene.h.
+//
+// Positions are design units (the 1024 x 768 frame), times seconds.
+#pragma once
+#include <vector>
+
+#include "engine/base/Vec2.h"
+
+namespace engine {
+class Scene;
+}
+
+struct LevelSkeletonParams {
+    /// DelaySound(number): a clip, looping or not; optionally followed by a DelayTask step.
+    struct Effect {
+        int number = 0;
+        const char* file = "";
+        bool loop = false;
+        int thenDelayTask = 0;  ///< DelayTask number run right after the clip starts; 0 none
+    };
+
+    /// DelayParticle(number, parent, pos): a particle system with its sound.
+    struct Particle {
+        int number = 0;
+        /// Particle file; with a "%d" in it, a random file numbered 0 .. randomFiles - 1.
+        const char* file = "";
+        int randomFiles = 0;
+        const char* sound = "particle.mp3";
+        bool globalDepth1 = false;  ///< drawn over the whole scene
+        bool thenPraise = false;    ///< a praise clip (onFeedBackSound) follows
+    };
+
+    /// soapSound(number): a clip that may not overlap itself for busySeconds.
+    struct ThrottledEffect {
+        int number = 0;
+        const char* file = "";
+        float busySeconds = 0.0f;
+    };
+
+    /// One leg of a hint hand's loop: a move-to offset from the hand's start point
+    /// (plain units, not scaled) in the given time.
+    struct ArrowLeg {
+        engine::Vec2 offset;
+        float seconds = 0.0f;
+    };
+    /// An ArrowMove type of the level's own (type 2, the vertical bob, is built in).
+    struct ArrowGesture {
+        int type = 0;
+        std::vector<ArrowLeg> legs;
+    };
+
+    // --- level menu -----------------------------------------------------------------------
+    float menuRowY = 705.0f;     ///< design y of Menu, Home, Sound and more-games
+    float homeSlideX = 168.0f;   ///< design x of Home when slid out
+    float soundSlideX = 268.0f;  ///< design x of Sound when slid out
+    int menuDepth = 10;          ///< depth of the level menu in the layer
+
+    // --- numbered hand-overs (Next_Wait); 0 means the level has no such form --------
+    int storyIntroWait = 2;
+    int levelCompleteWait = 3;
+    int nextSceneWait = 1;
+    /// The next scene of a multi-scene level (null: none).
+    engine::Scene* (*nextScene)() = nullptr;
+
+    // --- praise voices (onFeedBackSound) --------------------------------------------
+    std::vector<const char*> praiseClips;
+    /// The random pick is random32() % praiseModulus.
+    int praiseModulus = 0;
+
+    // --- numbered effects -----------------------------------------------------------
+    std::vector<Effect> effects;
+    /// DelaySound(99) stops every effect.
+    bool soundStop99 = false;
+    std::vector<Particle> particles;
+    std::vector<ThrottledEffect> throttledEffects;
+
+    // --- hint gestures and the step pattern ------------------------------------------
+    std::vector<ArrowGesture> arrowGestures;
+    /// Seconds from HandIndication to the touches coming back.
+    float handIndicationDelay = 0.15f;
+};

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/render/MediaTestSupport.h"
+#include "engine/services/FileUtils.h"
+#include "engine/render/Image.h"
+
+using engine::Image;
+
+namespace {
+
+class ImageTest : public media_test::TempFolderTest {
+protected:
+    /// A w*h picture: a red left half and a blue right half, alpha by row.
+    static std::vector<uint8_t> twoColourPixels(int w, int h, bool withAlpha) {
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                bool left = x < w / 2;
+                p[0] = left ? 220 : 20;
+                p[1] = 30;
+                p[2] = left ? 20 : 220;
+                p[3] = withAlpha ? static_cast<uint8_t>(255 - y * 40) : 255;
+            }
+        return px;
+    }
+    std::vector<uint8_t> encodedPng() {
+        Image img;
+        auto px = twoColourPixels(4, 3, true);
+        EXPECT_TRUE(img.initWithRawData(px.data(), 4, 3));
+        return img.encode(Image::Format::PNG);
+    }
+};
+
+TEST_F(ImageTest, PngRoundTripKeepsEveryPixelAndAlpha) {
+    auto px = twoColourPixels(5, 4, true);
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(px.data(), 5, 4));
+    ASSERT_TRUE(img.saveToFile("round.png"));
+
+    Image back;
+    ASSERT_TRUE(back.initWithImageFile(engine::FileUtils::getInstance().getWritablePath() + "round.png"));
+    EXPECT_EQ(back.getWidth(), 5);
+    EXPECT_EQ(back.getHeight(), 4);
+    EXPECT_EQ(back.getData(), px);
+}
+
+TEST_F(ImageTest, JpegRoundTripKeepsSizeAndColoursApproximately) {
+    const int w = 32, h = 16;
+    auto px = twoColourPixels(w, h, false);
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(px.data(), w, h));
+    ASSERT_TRUE(img.saveToFile("photo.jpg"));
+
+    Image back;
+    ASSERT_TRUE(back.initWithImageFile(engine::FileUtils::getInstance().getWritablePath() + "photo.jpg"));
+    ASSERT_EQ(back.getWidth(), w);
+    ASSERT_EQ(back.getHeight(), h);
+    // Away from the colour edge, JPEG at quality 90 stays within a few levels.
+    for (int x : {2, w - 3})
+        for (int y : {2, h - 3}) {
+            const uint8_t* got = &back.getData()[(static_cast<size_t>(y) * w + x) * 4];
+            const uint8_t* want = &px[(static_cast<size_t>(y) * w + x) * 4];
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 12) << "x=" << x << " y=" << y << " c=" << c;
+            EXPECT_EQ(got[3], 255);
+        }
+}
+
+TEST_F(ImageTest, DecodesFromMemory) {
+    auto bytes = encodedPng();
+    Image img;
+    ASSERT_TRUE(img.initWithImageData(bytes.data(), bytes.size()));
+    EXPECT_EQ(img.getWidth(), 4);
+    EXPECT_EQ(img.getHeight(), 3);
+    EXPECT_EQ(img.getData(), twoColourPixels(4, 3, true));
+}
+
+TEST_F(ImageTest, GarbageAndTruncatedBytesFailCleanly) {
+    auto png = encodedPng();
+    Image jpgSource;
+    auto px = twoColourPixels(16, 16, false);
+    ASSERT_TRUE(jpgSource.initWithRawData(px.data(), 16, 16));
+    auto jpg = jpgSource.encode(Image::Format::JPEG);
+    ASSERT_FALSE(jpg.empty());
+
+    std::vector<uint8_t> garbage(300);
+    srand(7);
+    for (auto& b : garbage) b = static_cast<uint8_t>(rand());
+    std::vector<uint8_t> pngHeaderOnly(png.begin(), png.begin() + 8);
+    std::vector<uint8_t> pngHalf(png.begin(), png.begin() + png.size() / 2);
+    std::vector<uint8_t> jpgHalf(jpg.begin(), jpg.begin() + 40);
+    std::vector<uint8_t> text = {'<', 'h', 't', 'm', 'l', '>'};
+
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+    } cases[] = {{"garbage", &garbage}, {"png signature only", &pngHeaderOnly}, {"half a png", &pngHalf},
+                 {"head of a jpeg", &jpgHalf}, {"html", &text}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = logLines_.size();
+        Image img;
+        EXPECT_FALSE(img.initWithImageData(c.bytes->data(), c.bytes->size()));
+        EXPECT_TRUE(img.isEmpty());
+        EXPECT_EQ(img.getWidth(), 0);
+        EXPECT_GT(logLines_.size(), before);
+    }
+    Image img;
+    EXPECT_FALSE(img.initWithImageData(nullptr, 0));
+}
+
+TEST_F(ImageTest, OversizedHeaderIsRefusedBeforeDecoding) {
+    auto png = encodedPng();
+    // IHDR width and height, big-endian, right after the signature and chunk header.
+    auto patched = [&](uint32_t w, uint32_t h) {
+        auto b = png;
+        for (int i = 0; i < 4; ++i) {
+            b[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+            b[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+        }
+        return b;
+    };
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{8193, 3}, {4, 8193}, {100000, 100000}}) {
+        auto bytes = patched(w, h);
+        Image img;
+        EXPECT_FALSE(img.initWithImageData(bytes.data(), bytes.size())) << w << "x" << h;
+        EXPECT_TRUE(img.isEmpty());
+    }
+    EXPECT_GE(logCount("refused"), 2);
+}
+
+TEST_F(ImageTest, MissingFileAndBadSaveNamesFail) {
+    Image img;
+    EXPECT_FALSE(img.initWithImageFile("nothing_here.png"));
+    EXPECT_EQ(logCount("nothing_here.png"), 1);
+
+    auto px = twoColourPixels(2, 2, true);
+    ASSERT_TRUE(img.initWithRawData(px.data(), 2, 2));
+    EXPECT_FALSE(img.saveToFile("picture.bmp"));
+    EXPECT_FALSE(img.saveToFile("../escape.png"));
+    Image empty;
+    EXPECT_FALSE(empty.saveToFile("empty.png"));
+    EXPECT_FALSE(engine::FileUtils::getInstance().isFileExist(writable_ + "empty.png"));
+}
+
+}  // namespace
