@@ -105,7 +105,7 @@ bool LevelScene::init() {
     buildLevel();
 
     schedule([this](float dt) { checkSchedule(dt); }, "checkSchedule");
-    TouchStatus(false);
+    applyTouches(false);
 
     keyListener_ = engine::EventListenerKeyboard::create();
     keyListener_->onKeyReleased = [this](engine::KeyCode code, engine::Event* e) { onKeyReleased(code, e); };
@@ -232,14 +232,27 @@ void LevelScene::onKeyReleased(engine::KeyCode, engine::Event*) {
     if (!levelMenu || !levelMenu->isEnabled() || !allowsBack()) return;
     click();
     TouchStatus(false);
+    exitPromptOpen_ = true;
     RingAlertExtra::openOn(this, ExtraExitPrompt);
 }
 
 // --- input gate and pop-ups ----------------------------------------------------------------------
 
 void LevelScene::TouchStatus(bool on) {
+    // Delayed steps (a hint's end, a tool's arrival) run whatever happened meanwhile; under
+    // an open prompt or after the level has finished they must not give the touches back.
+    if (on && (isGatingPopupOpen() || completionBegun_)) on = false;
+    applyTouches(on);
+}
+
+void LevelScene::applyTouches(bool on) {
     if (touchListener) touchListener->setEnabled(on);
     if (levelMenu) levelMenu->setEnabled(on);
+}
+
+void LevelScene::beginCompletion() {
+    completionBegun_ = true;
+    applyTouches(false);
 }
 
 bool LevelScene::isTouchEnabled() const { return touchListener && touchListener->isEnabled(); }
@@ -247,7 +260,10 @@ bool LevelScene::isTouchEnabled() const { return touchListener && touchListener-
 void LevelScene::checkSchedule(float) {
     if (RingIndex == PopupClosedSignal) {
         RingIndex = 0;
-        TouchStatus(true);
+        // The signal closes the exit prompt if one was up; a level-complete pop-up still
+        // open beneath it keeps the level's touches off.
+        exitPromptOpen_ = false;
+        applyTouches(!levelCompleteOpen_);
         if (!started) {
             started = true;
             startFirstTask();
@@ -269,7 +285,8 @@ void LevelScene::openStoryIntro() {
 }
 
 void LevelScene::openLevelComplete() {
-    TouchStatus(false);
+    beginCompletion();
+    levelCompleteOpen_ = true;
     RingAlertExtra::openOn(this, ExtraLevelComplete);
 }
 
@@ -286,6 +303,8 @@ void LevelScene::Next_Wait(int n) {
 
 void LevelScene::openNextScene() {
     if (!params_.nextScene) return;
+    // The hand-over leaves the touches as they are, but no later step turns them on.
+    completionBegun_ = true;
     engine::Scene* next = params_.nextScene();
     if (!next) {
         engine::log("LevelScene: the next scene could not be made");

@@ -59,8 +59,17 @@ public:
     void SoundChecking();
 
     // --- input gate and the pop-up signal -----------------------------------------------------
-    /// Turns the level's touch listener and its menu on or off together.
+    /// Turns the level's touch listener and its menu on or off together. A level's own
+    /// "on" is held back (touches and menu stay off) while the exit prompt or the
+    /// level-complete pop-up that the scene opened is up, and once the level's completion
+    /// has begun; only a pop-up's closed signal turns them on past the first of those.
     void TouchStatus(bool on);
+    /// Marks the moment the level's completion begins: from then on the level's own
+    /// "touches on" is ignored. Opening the level-complete pop-up or the next scene marks it too.
+    void beginCompletion();
+    bool isCompletionBegun() const { return completionBegun_; }
+    /// True while the exit prompt or the level-complete pop-up opened by the scene is up.
+    bool isGatingPopupOpen() const { return exitPromptOpen_ || levelCompleteOpen_; }
     /// Every frame: consumes a pop-up's closed signal (touches on; the first one starts the level).
     void checkSchedule(float dt);
 
@@ -180,6 +189,12 @@ private:
     void openMoreGamesGrid();
     const LevelSkeletonParams::ArrowGesture* findGesture(int type) const;
 
+    /// Sets the listener and the menu without the gate (set-up and the closed signal).
+    void applyTouches(bool on);
+
     const LevelSkeletonParams params_;
     engine::EventListenerKeyboard* keyListener_ = nullptr;
+    bool exitPromptOpen_ = false;
+    bool levelCompleteOpen_ = false;
+    bool completionBegun_ = false;
 };
