@@ -213,7 +213,10 @@ void LevelScene::onMoreGame(engine::Ref*) {
 void LevelScene::openMoreGamesGrid() {
     TouchStatus(false);
     AlertIndex_MoreGame = MoreGamesGrid;
-    if (addMoreGamesGrid()) return;
+    if (addMoreGamesGrid()) {
+        otherPopupOpen_ = true;
+        return;
+    }
     // Nothing opened, so nothing will send the closed signal: the level must not stay frozen.
     engine::log("LevelScene: the more-games grid (depth %d, tag %d) could not open", kMoreGamesDepth,
                 kMoreGamesTag);
@@ -241,7 +244,7 @@ void LevelScene::onKeyReleased(engine::KeyCode, engine::Event*) {
 void LevelScene::TouchStatus(bool on) {
     // Delayed steps (a hint's end, a tool's arrival) run whatever happened meanwhile; under
     // an open prompt or after the level has finished they must not give the touches back.
-    if (on && (isGatingPopupOpen() || completionBegun_)) on = false;
+    if (on && (isGatingPopupOpen() || otherPopupOpen_ || completionBegun_)) on = false;
     applyTouches(on);
 }
 
@@ -260,10 +263,12 @@ bool LevelScene::isTouchEnabled() const { return touchListener && touchListener-
 void LevelScene::checkSchedule(float) {
     if (RingIndex == PopupClosedSignal) {
         RingIndex = 0;
-        // The signal closes the exit prompt if one was up; a level-complete pop-up still
-        // open beneath it keeps the level's touches off.
+        // The signal closes the exit prompt, the story or the more-games grid, whichever
+        // was up. A level-complete pop-up still open beneath the prompt, or a completion
+        // begun while the prompt was up, keeps the level's touches off.
         exitPromptOpen_ = false;
-        applyTouches(!levelCompleteOpen_);
+        otherPopupOpen_ = false;
+        applyTouches(!levelCompleteOpen_ && !completionBegun_);
         if (!started) {
             started = true;
             startFirstTask();
@@ -281,7 +286,7 @@ bool LevelScene::readTouch(const std::vector<engine::Touch*>& touches) {
 
 void LevelScene::openStoryIntro() {
     TouchStatus(false);
-    RingAlertExtra::openOn(this, ExtraStoryIntro);
+    if (RingAlertExtra::openOn(this, ExtraStoryIntro)) otherPopupOpen_ = true;
 }
 
 void LevelScene::openLevelComplete() {

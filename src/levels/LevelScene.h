@@ -60,9 +60,10 @@ public:
 
     // --- input gate and the pop-up signal -----------------------------------------------------
     /// Turns the level's touch listener and its menu on or off together. A level's own
-    /// "on" is held back (touches and menu stay off) while the exit prompt or the
-    /// level-complete pop-up that the scene opened is up, and once the level's completion
-    /// has begun; only a pop-up's closed signal turns them on past the first of those.
+    /// "on" is held back (touches and menu stay off) while a pop-up that the scene opened
+    /// (story, exit prompt, more-games grid, level complete) is up, and once the level's
+    /// completion has begun; a pop-up's closed signal turns them on again, unless the level
+    /// complete pop-up is up or completion has begun.
     void TouchStatus(bool on);
     /// Marks the moment the level's completion begins: from then on the level's own
     /// "touches on" is ignored. Opening the level-complete pop-up or the next scene marks it too.
@@ -196,5 +197,7 @@ private:
     engine::EventListenerKeyboard* keyListener_ = nullptr;
     bool exitPromptOpen_ = false;
     bool levelCompleteOpen_ = false;
+    /// The story intro or the more-games grid is up: a delayed step must not turn touches on beneath it.
+    bool otherPopupOpen_ = false;
     bool completionBegun_ = false;
 };
