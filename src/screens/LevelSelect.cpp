@@ -206,7 +206,7 @@ void LevelSelect::addMenuItem() {
 // --- the scroll hint ------------------------------------------------------------------------
 
 void LevelSelect::startScrollHint() {
-    TouchStatus(false);
+    holdTouches();
     scrollView_->scrollToRight(kHintOutSeconds, false);
     scheduleOnce([this](float) { CallIntertial(); }, kHintOutSeconds, "CallIntertial");
 }
@@ -215,7 +215,7 @@ void LevelSelect::CallIntertial() {
     // A visit counts once the hint has really been seen to its far end.
     settings()->setIntegerForKey("isScrollTime", settings()->getIntegerForKey("isScrollTime") + 1);
     scrollView_->scrollToLeft(kHintBackSeconds, false);
-    runAction(Sequence::create(DelayTime::create(kHintTouchesBackAfter), CallFunc::create([this] { TouchStatus(true); })));
+    runAction(Sequence::create(DelayTime::create(kHintTouchesBackAfter), CallFunc::create([this] { releaseTouches(); })));
 }
 
 // --- levels -----------------------------------------------------------------------------------
@@ -254,7 +254,7 @@ void LevelSelect::openLevel(int n) {
         button->addChild(sparkle_);
     }
     // Touches stay off from here on, so a second tap cannot open a second loading screen.
-    TouchStatus(false);
+    holdTouches();
     runAction(Sequence::create(DelayTime::create(kLoadingDelay), CallFunc::create([this] { Next_Wait(0); })));
 }
 
@@ -274,11 +274,11 @@ void LevelSelect::showLockedNote() {
     note->setScale(0.0f);
     layer->addChild(note);
 
-    TouchStatus(false);
+    holdTouches();
     note->runAction(Sequence::create(ScaleTo::create(0.5f, 1.1f * minScale), ScaleTo::create(0.3f, 0.9f * minScale),
                                      ScaleTo::create(0.3f, minScale), DelayTime::create(1.75f),
                                      ScaleTo::create(0.5f, 0.0f)));
-    layer->runAction(Sequence::create(DelayTime::create(kNoteSeconds), CallFunc::create([this] { TouchStatus(true); }),
+    layer->runAction(Sequence::create(DelayTime::create(kNoteSeconds), CallFunc::create([this] { releaseTouches(); }),
                                       engine::RemoveSelf::create()));
 }
 
@@ -339,6 +339,8 @@ void LevelSelect::toggleSound() {
 void LevelSelect::SoundChecking() { SoundSetting::applyAtStart(soundItem_); }
 
 void LevelSelect::onHome(engine::Ref*) {
+    // As Back: the map is being left, so nothing on it takes another tap.
+    holdTouches();
     engine::AudioEngine::getInstance()->stopAllEffects();
     click();
     ScreenManager::onSplash();
@@ -385,17 +387,29 @@ void LevelSelect::TouchStatus(bool on) {
 
 bool LevelSelect::isTouchEnabled() const { return touchListener_ && touchListener_->isEnabled(); }
 
+void LevelSelect::holdTouches() {
+    touchesHeld_ = true;
+    TouchStatus(false);
+}
+
+void LevelSelect::releaseTouches() {
+    touchesHeld_ = false;
+    TouchStatus(true);
+}
+
 void LevelSelect::checkSchedule() {
     if (RingIndex == PopupClosedSignal) {
         RingIndex = 0;
-        TouchStatus(true);
+        // A signal from elsewhere (the in-level exit prompt's Not now lands here during
+        // the fade) must not cut the hint or the note short, nor wake a map being left.
+        if (!touchesHeld_) TouchStatus(true);
     }
 }
 
 void LevelSelect::onKeyReleased(engine::KeyCode, engine::Event*) {
     // Any key is Back; it counts only while the map takes taps (not under the note, the hint or a pop-up).
     if (!menu_ || !menu_->isEnabled()) return;
-    TouchStatus(false);
+    holdTouches();
     click();
     ScreenManager::onSplash();
 }
