@@ -6,6 +6,7 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "app/DesignScale.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "app/SoundSetting.h"
@@ -75,12 +76,7 @@ LevelScene::LevelScene(LevelSkeletonParams params) : params_(std::move(params)) 
     visibleSize = engine::Director::getInstance()->getVisibleSize();
 }
 
-engine::Scene* LevelScene::sceneWith(engine::Layer* layer) {
-    if (!layer) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    if (scene) scene->addChild(layer);
-    return scene;
-}
+engine::Scene* LevelScene::sceneWith(engine::Layer* layer) { return engine::Scene::createWith(layer); }
 
 // --- set-up frame ------------------------------------------------------------------------------
 
@@ -98,9 +94,7 @@ bool LevelScene::init() {
     AdManage = true;
     MyAds::addTo(this);
 
-    scaleX = visibleSize.width / 1024.0f;
-    scaleY = visibleSize.height / 768.0f;
-    minScale = scaleX < scaleY ? scaleX : scaleY;
+    DesignScale::of(visibleSize).into(scaleX, scaleY, minScale);
 
     buildLevel();
 

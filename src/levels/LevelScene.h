@@ -20,6 +20,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/base/FinishCreate.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "engine/base/Vec2.h"
@@ -117,13 +118,7 @@ protected:
     /// Runs set-up on a freshly allocated level: autoreleased on success, deleted and null on failure.
     template <typename T>
     static T* finishCreate(T* layer) {
-        if (!layer) return nullptr;
-        if (!layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
+        return engine::finishCreate(layer);
     }
     /// A new scene holding the layer; null when there is no layer.
     static engine::Scene* sceneWith(engine::Layer* layer);

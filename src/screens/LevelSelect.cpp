@@ -6,10 +6,12 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "app/DesignScale.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "app/SoundSetting.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/base/FinishCreate.h"
 #include "engine/ui/Button.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -82,25 +84,9 @@ engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
 
 // --- factory ------------------------------------------------------------------------------
 
-engine::Scene* LevelSelect::createScene() {
-    LevelSelect* map = create();
-    if (!map) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    scene->addChild(map);
-    return scene;
-}
+engine::Scene* LevelSelect::createScene() { return engine::Scene::createWith(create()); }
 
-LevelSelect* LevelSelect::create() {
-    auto* map = new (std::nothrow) LevelSelect();
-    if (!map) return nullptr;
-    if (!map->init()) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
-}
+LevelSelect* LevelSelect::create() { return engine::finishCreate(new (std::nothrow) LevelSelect()); }
 
 bool LevelSelect::init() {
     if (!engine::Layer::init()) return false;
@@ -114,9 +100,7 @@ bool LevelSelect::init() {
     // The host gets an interstitial ready on every visit to the map.
     AdmobHelper::loadAdmob();
 
-    scaleX = visibleSize.width / 1024.0f;
-    scaleY = visibleSize.height / 768.0f;
-    minScale = scaleX < scaleY ? scaleX : scaleY;
+    DesignScale::of(visibleSize).into(scaleX, scaleY, minScale);
 
     if (!addScrollView()) return false;
     decorations_.build(background_, [this] { addLevelButtons(); });
