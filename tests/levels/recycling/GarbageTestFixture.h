@@ -41,7 +41,8 @@ protected:
     void SetUp() override {
         LevelTest::SetUp();
         for (const GarbageArt& a : kGarbageArt) writeImage(a.file, a.width, a.height);
-        for (int n = 1; n <= G::kStreetPictures; ++n) writeImage(streetPicture(n), 1024, 768);
+        // Nothing stands on the street by its size, and twelve full screens are slow to write.
+        for (int n = 1; n <= G::kStreetPictures; ++n) writeImage(streetPicture(n), 128, 96);
         for (int kind = 1; kind <= 3; ++kind)
             for (int k = 1; k <= G::kPieceCount; ++k)
                 writeImage("garbage_type" + std::to_string(kind) + "_" + std::to_string(k) + ".png", 90, 80);
