@@ -76,9 +76,6 @@ constexpr float kTipSeconds = 3.0f;
 
 constexpr Vec2 kPiecesFromLeft{3, 264};
 constexpr Vec2 kPiecesFromRight{265, 240};
-constexpr Vec2 kTruckSlots[GarbageCollecting::kPieceCount] = {
-    {97, 200}, {107, 162}, {180, 190}, {153, 162}, {195, 160}, {82, 156}, {162, 148},
-};
 constexpr float kPieceScale = 0.5f;
 constexpr float kPieceGap = 0.5f;
 constexpr float kPieceFlight = 0.5f;
@@ -158,8 +155,6 @@ int GarbageCollecting::binAtPicture(int picture) {
     return picture / 2;
 }
 
-Vec2 GarbageCollecting::truckSlot(int k) { return k >= 0 && k < kPieceCount ? kTruckSlots[k] : Vec2::ZERO; }
-
 Vec2 GarbageCollecting::binStand(int i) const { return design(kBins[i].x, kBins[i].y); }
 
 // --- set-up ------------------------------------------------------------------------------------
@@ -220,7 +215,7 @@ void GarbageCollecting::addBins() {
         Sprite* cover = Sprite::create(b.cover);
         cover->setPosition(centreOf(bin) - Vec2(b.flipped ? kFlippedCoverShift : 0.0f, 0.0f));
         bin->addChild(cover);
-        street_.bins[i] = bin;
+        street_.streetBins[i] = bin;
         street_.covers[i] = cover;
     }
 }
@@ -292,7 +287,7 @@ void GarbageCollecting::startStreetTicks() {
 }
 
 void GarbageCollecting::changeBackgrounds() {
-    for (Sprite* bin : street_.bins) bin->setVisible(false);
+    for (Sprite* bin : street_.streetBins) bin->setVisible(false);
     if (streetFrame % 2 == 0) {
         streetFrame = streetFrame % kStreetPictures + 1;
         street_.street->setTexture(streetPicture(streetFrame));
@@ -300,7 +295,7 @@ void GarbageCollecting::changeBackgrounds() {
     // The even step above may have just brought the street to a bin: the same tick stops there.
     if (streetFrame % 2 == 1) {
         const int i = binAtPicture(streetFrame);
-        if (street_.bins[i]->getTag() != kEmptiedTag)
+        if (street_.streetBins[i]->getTag() != kEmptiedTag)
             stopAtBin(i);
         else
             finish();
@@ -310,7 +305,7 @@ void GarbageCollecting::changeBackgrounds() {
 void GarbageCollecting::stopAtBin(int i) {
     unschedule("changeBackgrounds");
     stopTruck();
-    Sprite* bin = street_.bins[i];
+    Sprite* bin = street_.streetBins[i];
     bin->setVisible(true);
     DelayParticle(kBinStars, bin, centreOf(bin));
     bin->runAction(engine::JumpTo::create(kBinHopSeconds, binStand(i), kBinHopHeight * scaleX, kBinHops));
@@ -365,7 +360,7 @@ void GarbageCollecting::onTouchesEnded(const std::vector<engine::Touch*>& touche
 void GarbageCollecting::pickBin() {
     const int i = binAtPicture(streetFrame);
     if (i < 0) return;
-    Sprite* bin = street_.bins[i];
+    Sprite* bin = street_.streetBins[i];
     if (!bin->isVisible() || bin->getTag() == kEmptiedTag || !bin->getBoundingBox().containsPoint(touchPoint))
         return;
     bin->stopAllActions();
@@ -381,14 +376,14 @@ void GarbageCollecting::pickBin() {
 void GarbageCollecting::dragBin() {
     const int i = binAtPicture(streetFrame);
     if (i < 0) return;
-    street_.bins[i]->setPosition(touchPoint);
+    street_.streetBins[i]->setPosition(touchPoint);
     street_.probe->setPosition(touchPoint);
     const Sprite* zone = rightSideStop() ? street_.zoneB : street_.zoneA;
     if (street_.probe->getBoundingBox().intersectsRect(zone->getBoundingBox())) loadBin(i);
 }
 
 void GarbageCollecting::loadBin(int i) {
-    Sprite* bin = street_.bins[i];
+    Sprite* bin = street_.streetBins[i];
     const bool right = rightSideStop();
     street_.hand->setVisible(false);
     TouchStatus(false);
@@ -434,13 +429,13 @@ void GarbageCollecting::flyPieces(int kind, bool rightSide) {
         street_.truck->addChild(piece);
         piece->runAction(Sequence::create(DelayTime::create(kPieceGap * static_cast<float>(k)), engine::Show::create(),
                                           CallFunc::create([this] { DelaySound(kPieceSound); }),
-                                          MoveTo::create(kPieceFlight, kTruckSlots[k])));
+                                          MoveTo::create(kPieceFlight, truckSlots[k])));
         pieces_.push_back(piece);
     }
 }
 
 void GarbageCollecting::missBin() {
-    Sprite* bin = street_.bins[binAtPicture(streetFrame)];
+    Sprite* bin = street_.streetBins[binAtPicture(streetFrame)];
     street_.hand->setVisible(false);
     TouchStatus(false);
     bin->stopAllActions();

@@ -29,6 +29,10 @@ public:
     static constexpr int kEmptiedTag = 99;
     /// Seconds a street picture shows, in the turn and between two ticks.
     static constexpr float kStreetTick = 0.35f;
+    /// Where a bin's pieces land, piece k on slot k, in the truck's own units.
+    static constexpr std::array<engine::Vec2, kPieceCount> truckSlots = {{
+        {97, 200}, {107, 162}, {180, 190}, {153, 162}, {195, 160}, {82, 156}, {162, 148},
+    }};
 
     static GarbageCollecting* create();
     static engine::Scene* createScene();
@@ -50,7 +54,7 @@ public:
         engine::Sprite* truckBin = nullptr;
         engine::Sprite* truckBinCover = nullptr;
         engine::Sprite* truckFront = nullptr;
-        std::array<engine::Sprite*, kBinCount> bins{};
+        std::array<engine::Sprite*, kBinCount> streetBins{};
         std::array<engine::Sprite*, kBinCount> covers{};
         engine::Sprite* hand = nullptr;
         engine::Sprite* zoneA = nullptr;
@@ -67,8 +71,6 @@ public:
 
     /// The bin (0..5) that waits at a street picture; -1 at even pictures.
     static int binAtPicture(int picture);
-    /// Landing point of piece k (0..6) in the truck's own units.
-    static engine::Vec2 truckSlot(int k);
     /// Where bin i stands beside the road, in the layer.
     engine::Vec2 binStand(int i) const;
 

@@ -64,12 +64,12 @@ TEST_F(GarbageCollectingTest, EverySpriteStandsAtItsPlaceDepthAndScale) {
         const Row rows[] = {
             {"street", st.street, "garbage_collect_bg1.png", 512, 384, s.sx, s.sy, 0, -1, false, true},
             {"truck", st.truck, "truck1.png", 577, -200, s.sx, s.sy, 0, -1, false, true},
-            {"bin 1", st.bins[0], "truck_dustbin1.png", 200, 495, b, b, 0, 1, false, false},
-            {"bin 3", st.bins[1], "truck_dustbin2.png", 229, 507, b, b, 0, 2, false, false},
-            {"bin 5", st.bins[2], "truck_dustbin3.png", 99, 317, b, b, 0, 3, false, false},
-            {"bin 7", st.bins[3], "truck_dustbin1.png", 248, 518, b, b, 0, 1, false, false},
-            {"bin 9", st.bins[4], "truck_dustbin2.png", 972, 390, b, b, 0, 2, true, false},
-            {"bin 11", st.bins[5], "truck_dustbin3.png", 885, 523, b, b, 0, 3, true, false},
+            {"bin 1", st.streetBins[0], "truck_dustbin1.png", 200, 495, b, b, 0, 1, false, false},
+            {"bin 3", st.streetBins[1], "truck_dustbin2.png", 229, 507, b, b, 0, 2, false, false},
+            {"bin 5", st.streetBins[2], "truck_dustbin3.png", 99, 317, b, b, 0, 3, false, false},
+            {"bin 7", st.streetBins[3], "truck_dustbin1.png", 248, 518, b, b, 0, 1, false, false},
+            {"bin 9", st.streetBins[4], "truck_dustbin2.png", 972, 390, b, b, 0, 2, true, false},
+            {"bin 11", st.streetBins[5], "truck_dustbin3.png", 885, 523, b, b, 0, 3, true, false},
             {"hand", st.hand, "Indication_Hand.png", 0, 0, s.sx, s.sy, 10, -1, false, false},
             {"zone A", st.zoneA, "detectDiff.png", 481, 336, s.sx, 2 * s.sy, 11, -1, false, false},
             {"zone B", st.zoneB, "detectDiff.png", 683, 328, s.sx, 2 * s.sy, 11, -1, false, false},
@@ -419,11 +419,13 @@ TEST_F(GarbageCollectingTest, EveryBinsPiecesFlyHalfASecondApartOntoTheSameSeven
         EXPECT_EQ(timesPlayed("whoo_came.mp3") - whoosBefore, static_cast<size_t>(G::kPieceCount));
     }
     // All 42 pieces lie on the seven slots, piled on one another.
+    const Vec2 slots[G::kPieceCount] = {{97, 200}, {107, 162}, {180, 190}, {153, 162},
+                                        {195, 160}, {82, 156},  {162, 148}};
     const auto& pieces = level_->getPieces();
     for (size_t j = 0; j < pieces.size(); ++j) {
         SCOPED_TRACE(j);
         EXPECT_TRUE(pieces[j]->isVisible());
-        expectAt(pieces[j], G::truckSlot(static_cast<int>(j % G::kPieceCount)));
+        expectAt(pieces[j], slots[j % G::kPieceCount]);
     }
 }
 

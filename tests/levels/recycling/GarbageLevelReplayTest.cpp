@@ -85,7 +85,7 @@ TEST_F(GarbageLevelReplayTest, ScriptTakesTheSixBinsFromTheStoryToTheLevelMap) {
     hooks.beforeStep = [&](uint64_t frame) {
         if (!startFrame && level_->hasStarted()) startFrame = frame;
         for (int i = 0; i < GarbageCollecting::kBinCount; ++i)
-            if (!takenFrames[i] && level_->street().bins[i]->getTag() == GarbageCollecting::kEmptiedTag)
+            if (!takenFrames[i] && level_->street().streetBins[i]->getTag() == GarbageCollecting::kEmptiedTag)
                 takenFrames[i] = frame;
         if (!completeFrame && levelCompleteShown()) completeFrame = frame;
     };

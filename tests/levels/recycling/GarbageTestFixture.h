@@ -74,7 +74,7 @@ protected:
     int closeIntro() { return testing_support::runUntil([this] { return level_->hasStarted(); }, 60 * 15); }
 
     const G::Street& street() const { return level_->street(); }
-    Sprite* bin(int i) const { return street().bins[i]; }
+    Sprite* bin(int i) const { return street().streetBins[i]; }
 
     /// Runs until bin i stands and hops with the touches on; returns the frames it took.
     int waitForBin(int i, int maxSeconds = 12) {
