@@ -8,6 +8,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/recycling/GarbageShorting.h"
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
@@ -21,7 +22,7 @@ engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
 engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
 engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
 engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
-engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
+engine::Scene* makeGarbageShorting() { return GarbageShorting::createScene(); }
 engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
 engine::Scene* makePlasticRecycle() { return PlaceholderScene::createScene("PlasticRecycle"); }
 engine::Scene* makeCertificate() { return PlaceholderScene::createScene("Certificate"); }
