@@ -340,7 +340,7 @@ void GarbageShorting::onTouchesMoved(const std::vector<engine::Touch*>& touches,
 }
 
 void GarbageShorting::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event*) {
-    if (readTouches(touches)) release();
+    if (readTouches(touches)) letGo();
 }
 
 void GarbageShorting::pick() {
@@ -387,7 +387,7 @@ void GarbageShorting::drag() {
     GarbageAction();
 }
 
-void GarbageShorting::release() {
+void GarbageShorting::letGo() {
     engine::log("Move: X= %f  and  Y=%f", touchInLayer.x, touchInLayer.y);
     engine::log("MoveGarbagePos[%d]->setPosition(Vec2(%f, %f));", releaseCount++, touchInLayer.x, touchInLayer.y);
     if (!holding) return;

@@ -106,7 +106,7 @@ private:
     bool readTouches(const std::vector<engine::Touch*>& touches);
     void pick();
     void drag();
-    void release();
+    void letGo();
     void openBin(int bin);
     void hideBinHands();
     /// The piece's place in the queue, behind its predecessor (item 0: ahead of item 1).
