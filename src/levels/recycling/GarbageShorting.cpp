@@ -31,8 +31,8 @@ namespace {
 
 struct GarbageItem {
     const char* image;
-    int type;          // 1..4; the piece belongs in bin 5 - type
-    float rowY;        // belt row, overlay units
+    int type;            // 1..4; the piece belongs in bin 5 - type
+    float rowY;          // belt row, overlay units
     float restX, restY;  // resting point in the bin, bin-anchored design units
 };
 // In belt order: piece 0 leads the queue.
