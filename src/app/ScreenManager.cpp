@@ -9,6 +9,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
 #include "levels/recycling/GarbageCollecting.h"
+#include "levels/recycling/GarbageShorting.h"
 #include "levels/recycling/PlasticRecycle.h"
 #include "screens/Certificate.h"
 #include "screens/LevelSelect.h"
@@ -24,7 +25,7 @@ engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
 engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
 engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
 engine::Scene* makeGarbageCollecting() { return GarbageCollecting::createScene(); }
-engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
+engine::Scene* makeGarbageShorting() { return GarbageShorting::createScene(); }
 engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
 engine::Scene* makePlasticRecycle() { return PlasticRecycle::createScene(); }
 engine::Scene* makeCertificate() { return Certificate::createScene(); }
