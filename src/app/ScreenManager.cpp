@@ -8,6 +8,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/cleaning/WaterCleaning.h"
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
@@ -18,7 +19,7 @@ namespace {
 engine::Scene* makeSplash() { return Splash::createScene(); }
 engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
 engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
-engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
+engine::Scene* makeWaterCleaning() { return WaterCleaning::createScene(); }
 engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
 engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
 engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
