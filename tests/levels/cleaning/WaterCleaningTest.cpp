@@ -371,10 +371,10 @@ TEST_F(WaterCleaningTest, TapTurnedDuringNettingStopsTheWaterAndBringsTheTruckWi
     runFrames(frames(1.5));
     EXPECT_NEAR(p.tap->getRotation(), 360.0f, 0.01);
     EXPECT_TRUE(water_->isTouchEnabled());
-    EXPECT_FALSE(p.hand->isVisible()) << "the net's hint loop ended with the hand hidden";
     EXPECT_TRUE(p.outflow->isVisible());
     runFrames(frames(0.2) + 1);
     EXPECT_FALSE(p.outflow->isVisible());
+    EXPECT_FALSE(p.hand->isVisible()) << "the net's hint loop ended with the hand hidden";
 
     // Once: a second tap does nothing.
     tapOn(p.tap);
