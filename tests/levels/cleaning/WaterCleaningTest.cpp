@@ -495,8 +495,11 @@ TEST_P(WaterScreenTest, DoorAnswersOnlyWithTheTruckParkedPoursAndClosesOnce) {
     runSeconds(0.5);
     EXPECT_TRUE(p.pour->isVisible());
     EXPECT_EQ(timesPlayed("Running_Water.mp3"), waterBefore + 1);
+    EXPECT_EQ(p.hose->getFileName(), "water_truck_pipe1.png") << "the hose runs its two frames, 0.2 s each";
+    runSeconds(0.2);
+    EXPECT_EQ(p.hose->getFileName(), "water_truck_pipe2.png");
     const int on = testing_support::runUntil([this] { return water_->isTouchEnabled(); }, 60 * 10);
-    EXPECT_NEAR(on, frames(7.5), 2);
+    EXPECT_NEAR(on, frames(8.0 - 0.5 - 0.2), 2);
     EXPECT_EQ(p.murk->getOpacity(), 0);
     EXPECT_EQ(p.greenLayer->getOpacity(), 0);
     EXPECT_TRUE(p.hand->isVisible());
