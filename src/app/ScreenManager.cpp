@@ -8,6 +8,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/cleaning/WaterCleaning.h"
 #include "levels/recycling/GarbageCollecting.h"
 #include "levels/recycling/GarbageShorting.h"
 #include "levels/recycling/PlasticRecycle.h"
@@ -22,7 +23,7 @@ namespace {
 engine::Scene* makeSplash() { return Splash::createScene(); }
 engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
 engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
-engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
+engine::Scene* makeWaterCleaning() { return WaterCleaning::createScene(); }
 engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
 engine::Scene* makeGarbageCollecting() { return GarbageCollecting::createScene(); }
 engine::Scene* makeGarbageShorting() { return GarbageShorting::createScene(); }
