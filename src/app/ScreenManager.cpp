@@ -8,6 +8,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/cleaning/RoadCleaning.h"
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
@@ -19,7 +20,7 @@ engine::Scene* makeSplash() { return Splash::createScene(); }
 engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
 engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
 engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
-engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
+engine::Scene* makeRoadCleaning() { return RoadCleaning::createScene(); }
 engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
 engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
 engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
