@@ -6,6 +6,10 @@
 // the scene put its sprites, so they hold on any screen size.
 #pragma once
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +80,26 @@ protected:
         LevelTest::TearDown();
     }
 
+    /// Swaps the test art for the placeholder tool's (tools/make-placeholder-assets), as an
+    /// end-to-end run sees it: the road's own size table, full-screen backgrounds, 100 x 100 else.
+    void usePlaceholderArt() {
+        for (const auto& entry : std::filesystem::directory_iterator(assets_))
+            if (entry.path().extension() == ".png") std::filesystem::remove(entry.path());
+        writeAsset("placeholder-size.txt", "100");
+        writeImage("road_bg.png", 1024, 768);
+        writeImage("level_complted.png", 474, 340);
+        std::ifstream table(std::string(PELLOWICK_SOURCE_DIR) + "/tools/placeholder-sizes/road.txt");
+        ASSERT_TRUE(table.good());
+        std::string line;
+        while (std::getline(table, line)) {
+            std::istringstream words(line.substr(0, line.find('#')));
+            std::string kind, name, size;
+            if (!(words >> kind >> name >> size) || kind != "size") continue;
+            const size_t x = size.find('x');
+            writeImage(name, std::stoi(size.substr(0, x)), std::stoi(size.substr(x + 1)));
+        }
+    }
+
     /// A fresh director running the road scene; no frame has run yet.
     RoadCleaning* start(const engine::Size& visible = engine::Size(1024, 768)) {
         auto* director = engine::Director::getInstance();
@@ -105,7 +129,9 @@ protected:
     }
     /// Runs until the touches are back; the frames it took.
     int waitForTouches(int maxFrames = 60 * 12) {
-        return testing_support::runUntil([this] { return road_->isTouchEnabled(); }, maxFrames);
+        const int n = testing_support::runUntil([this] { return road_->isTouchEnabled(); }, maxFrames);
+        runSeconds(slack_);
+        return n;
     }
 
     const R::Road& road() const { return road_->road(); }
@@ -125,16 +151,19 @@ protected:
 
     // --- one event a frame -------------------------------------------------------------------
     void down(const Vec2& p) {
+        if (onEvent_) onEvent_("down", p);
         finger_ = p;
         testing_support::touchDown(p);
         runFrames(1);
     }
     void move(const Vec2& p) {
+        if (onEvent_) onEvent_("move", p);
         finger_ = p;
         testing_support::touchMove(p);
         runFrames(1);
     }
     void up() {
+        if (onEvent_) onEvent_("up", finger_);
         testing_support::touchUp(finger_);
         runFrames(1);
     }
@@ -204,6 +233,7 @@ protected:
                        road().shovel->getNumberOfRunningActions() == 0;
             },
             60 * 10);
+        runSeconds(slack_);
     }
 
     // --- stages 3 to 6 -----------------------------------------------------------------------
@@ -272,10 +302,15 @@ protected:
     void waitForStage(int stage) {
         testing_support::runUntil([&] { return road_->getToolStep() == stage && road_->isTouchEnabled(); },
                                   60 * 20);
+        runSeconds(slack_);
         ASSERT_EQ(road_->getToolStep(), stage);
         ASSERT_TRUE(road_->isTouchEnabled());
     }
 
+    /// Set by a test to note every synthetic event: its kind ("down", "move", "up") and GL point.
+    std::function<void(const char*, const Vec2&)> onEvent_;
+    /// Seconds run after every wait, so that a recorded play leaves room for a frame's drift.
+    double slack_ = 0;
     engine::Scene* scene_ = nullptr;
     RoadCleaning* road_ = nullptr;
     Vec2 finger_;
