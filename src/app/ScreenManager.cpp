@@ -9,6 +9,8 @@
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
 #include "levels/cleaning/RoadCleaning.h"
+#include "levels/recycling/PlasticRecycle.h"
+#include "screens/Certificate.h"
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
@@ -24,8 +26,8 @@ engine::Scene* makeRoadCleaning() { return RoadCleaning::createScene(); }
 engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
 engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
 engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
-engine::Scene* makePlasticRecycle() { return PlaceholderScene::createScene("PlasticRecycle"); }
-engine::Scene* makeCertificate() { return PlaceholderScene::createScene("Certificate"); }
+engine::Scene* makePlasticRecycle() { return PlasticRecycle::createScene(); }
+engine::Scene* makeCertificate() { return Certificate::createScene(); }
 
 void purgeTextures() { engine::TextureCache::getInstance().removeUnusedTextures(); }
 

@@ -81,22 +81,29 @@ protected:
     }
 
     /// Swaps the test art for the placeholder tool's (tools/make-placeholder-assets), as an
-    /// end-to-end run sees it: the road's own size table, full-screen backgrounds, 100 x 100 else.
+    /// end-to-end run sees it: the scenes' size tables (read in the tool's order, so a later
+    /// table wins), full-screen backgrounds, 100 x 100 for the rest.
     void usePlaceholderArt() {
         for (const auto& entry : std::filesystem::directory_iterator(assets_))
             if (entry.path().extension() == ".png") std::filesystem::remove(entry.path());
         writeAsset("placeholder-size.txt", "100");
         writeImage("road_bg.png", 1024, 768);
         writeImage("level_complted.png", 474, 340);
-        std::ifstream table(std::string(PELLOWICK_SOURCE_DIR) + "/tools/placeholder-sizes/road.txt");
-        ASSERT_TRUE(table.good());
-        std::string line;
-        while (std::getline(table, line)) {
-            std::istringstream words(line.substr(0, line.find('#')));
-            std::string kind, name, size;
-            if (!(words >> kind >> name >> size) || kind != "size") continue;
-            const size_t x = size.find('x');
-            writeImage(name, std::stoi(size.substr(0, x)), std::stoi(size.substr(x + 1)));
+        std::vector<std::filesystem::path> tables;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(PELLOWICK_SOURCE_DIR) + "/tools/placeholder-sizes"))
+            if (entry.path().extension() == ".txt") tables.push_back(entry.path());
+        std::sort(tables.begin(), tables.end());
+        for (const std::filesystem::path& path : tables) {
+            std::ifstream table(path);
+            std::string line;
+            while (std::getline(table, line)) {
+                std::istringstream words(line.substr(0, line.find('#')));
+                std::string kind, name, size;
+                if (!(words >> kind >> name >> size) || kind != "size") continue;
+                const size_t x = size.find('x');
+                writeImage(name, std::stoi(size.substr(0, x)), std::stoi(size.substr(x + 1)));
+            }
         }
     }
 
