@@ -456,10 +456,13 @@ void RoadCleaning::onTouchesBegan(const std::vector<engine::Touch*>& touches, en
     if (!readTouch(touches)) return;
     const Road& r = road_;
     auto hit = [this](const engine::Node* n) { return n->getBoundingBox().containsPoint(touchPoint); };
+    // The first that matches, in this order: broom, the two piles, shovel, cart, tar machine, roller.
     if (toolStep == 1 && !sweepDone && toolHeld == 0 && idle(r.broom) && hit(r.broom)) {
         TapCommonAction();
-    } else if (openPile(3) || openPile(1)) {
-    } else if (toolStep == 2 && idle(r.shovel) && r.shovel->getTag() == kLiveTag && hit(r.shovel)) {
+        return;
+    }
+    if (openPile(3) || openPile(1)) return;
+    if (toolStep == 2 && idle(r.shovel) && r.shovel->getTag() == kLiveTag && hit(r.shovel)) {
         takeShovel();
     } else if ((toolStep == 3 || toolStep == 4) && idle(r.cart) && r.cart->getTag() == kLiveTag && hit(r.cart)) {
         hideHint();
