@@ -8,6 +8,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/cleaning/RoadCleaning.h"
 #include "levels/cleaning/WaterCleaning.h"
 #include "levels/recycling/GarbageCollecting.h"
 #include "levels/recycling/GarbageShorting.h"
@@ -24,7 +25,7 @@ engine::Scene* makeSplash() { return Splash::createScene(); }
 engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
 engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
 engine::Scene* makeWaterCleaning() { return WaterCleaning::createScene(); }
-engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
+engine::Scene* makeRoadCleaning() { return RoadCleaning::createScene(); }
 engine::Scene* makeGarbageCollecting() { return GarbageCollecting::createScene(); }
 engine::Scene* makeGarbageShorting() { return GarbageShorting::createScene(); }
 engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
