@@ -56,10 +56,24 @@ void Director::replaceScene(Scene* scene) {
     assignRetained(nextScene_, scene);
 }
 
+namespace {
+
+// What a scene shows: a fade stands for the scene it fades to, and a plain scene
+// for the layer that makes it a screen (createScene wraps one in a Scene).
+std::string sceneName(const Scene* scene) {
+    if (const auto* fade = dynamic_cast<const TransitionFade*>(scene); fade && fade->getInScene())
+        scene = fade->getInScene();
+    const std::string own = scene->className();
+    const auto& children = scene->getChildren();
+    return own == "Scene" && !children.empty() ? children.front()->className() : own;
+}
+
+}  // namespace
+
 void Director::noteSceneEntered(const Scene* scene) {
     ++scenesEntered_;
     if (!scene) return;
-    const std::string name = scene->className();
+    const std::string name = sceneName(scene);
     auto it = std::find_if(sceneEntries_.begin(), sceneEntries_.end(),
                            [&](const auto& entry) { return entry.first == name; });
     if (it == sceneEntries_.end()) sceneEntries_.emplace_back(name, 1);
