@@ -40,6 +40,22 @@ std::string entryNames() {
     return names;
 }
 
+// The entry names for --help, wrapped under the option texts.
+std::string entryNameLines() {
+    const std::string indent(24, ' ');
+    std::string out, line;
+    for (const auto& entry : ScreenManager::entries()) {
+        std::string word = std::string(entry.name) + ",";
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > 80) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    line.pop_back();  // the last comma
+    return out + indent + line + "\n";
+}
+
 bool parseSeed(const std::string& text, uint64_t& out) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
@@ -206,8 +222,8 @@ std::string LaunchOptions::usage(const std::string& programName) {
            "  --monkey SEED[:SCENE] random taps, drags and key releases for the whole run; when\n"
            "                        the game quits it starts again on the same data folder.\n"
            "                        SCENE: start in that router entry instead of the title\n"
-           "                        screen (and again after each restart), one of\n"
-           "                        " + entryNames() + "\n"
+           "                        screen (and again after each restart), one of\n" +
+           entryNameLines() +
            "                        (e.g. --monkey 7:LevelSelect). Prints one summary line at\n"
            "                        the end: counts, restarts and the scenes entered\n"
            "  --data-dir DIR        writable folder (default $XDG_DATA_HOME/pellowick\n"
