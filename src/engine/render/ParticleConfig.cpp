@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "engine/services/FileUtils.h"
 #include "engine/base/Log.h"
@@ -199,7 +200,9 @@ bool ParticleConfig::loadFromFile(const std::string& name, ParticleConfig& out) 
     out = ParticleConfig();
     std::string path = FileUtils::getInstance().fullPathForFilename(name);
     if (path.empty()) {
-        log("ParticleConfig: particle file %s not found", name.c_str());
+        // Once a name, as for missing sounds: scenes ask for their effects on every use.
+        static std::set<std::string> reported;
+        if (reported.insert(name).second) log("ParticleConfig: particle file %s not found", name.c_str());
         return false;
     }
     return parse(FileUtils::getInstance().getStringFromFile(path), name, out);
