@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 
@@ -113,13 +114,16 @@ TEST_F(ImageTest, GarbageAndTruncatedBytesFailCleanly) {
 
 TEST_F(ImageTest, OversizedHeaderIsRefusedBeforeDecoding) {
     auto png = encodedPng();
-    // IHDR width and height, big-endian, right after the signature and chunk header.
+    // IHDR width and height, big-endian, right after the signature and chunk header; the
+    // chunk's CRC is made to match, so only the size can be what refuses it.
     auto patched = [&](uint32_t w, uint32_t h) {
         auto b = png;
-        for (int i = 0; i < 4; ++i) {
-            b[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
-            b[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
-        }
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        };
+        put32(16, w);
+        put32(20, h);
+        put32(29, static_cast<uint32_t>(crc32(0, b.data() + 12, 17)));  // type + 13 data bytes
         return b;
     };
     for (auto [w, h] : {std::pair<uint32_t, uint32_t>{8193, 3}, {4, 8193}, {100000, 100000}}) {
