@@ -8,6 +8,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/recycling/PlasticRecycle.h"
+#include "screens/Certificate.h"
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
@@ -23,8 +25,8 @@ engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCl
 engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
 engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
 engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
-engine::Scene* makePlasticRecycle() { return PlaceholderScene::createScene("PlasticRecycle"); }
-engine::Scene* makeCertificate() { return PlaceholderScene::createScene("Certificate"); }
+engine::Scene* makePlasticRecycle() { return PlasticRecycle::createScene(); }
+engine::Scene* makeCertificate() { return Certificate::createScene(); }
 
 void purgeTextures() { engine::TextureCache::getInstance().removeUnusedTextures(); }
 
