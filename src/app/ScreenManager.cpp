@@ -8,6 +8,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/recycling/GarbageCollecting.h"
+#include "levels/recycling/GarbageShorting.h"
 #include "levels/recycling/PlasticRecycle.h"
 #include "screens/Certificate.h"
 #include "screens/LevelSelect.h"
@@ -22,8 +24,8 @@ engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
 engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
 engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
 engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
-engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
-engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
+engine::Scene* makeGarbageCollecting() { return GarbageCollecting::createScene(); }
+engine::Scene* makeGarbageShorting() { return GarbageShorting::createScene(); }
 engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
 engine::Scene* makePlasticRecycle() { return PlasticRecycle::createScene(); }
 engine::Scene* makeCertificate() { return Certificate::createScene(); }

@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "app/PlaceholderScene.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Hide.h"
@@ -20,6 +19,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Label.h"
+#include "levels/recycling/PlasticItemMaking.h"
 
 using engine::CallFunc;
 using engine::DelayTime;
@@ -59,9 +59,6 @@ Vec2 centreOf(const engine::Node* n) {
     return {s.width / 2, s.height / 2};
 }
 
-// The bottle moulding scene stands here until it is built.
-engine::Scene* makeNextScene() { return PlaceholderScene::createScene("PlasticItemMaking"); }
-
 }  // namespace
 
 PlasticHiting::PlasticHiting() : PlasticScene(skeletonParams()) {}
@@ -71,7 +68,7 @@ PlasticHiting* PlasticHiting::create() { return finishCreate(new (std::nothrow) 
 engine::Scene* PlasticHiting::createScene() { return sceneWith(create()); }
 
 LevelSkeletonParams PlasticHiting::skeletonParams() {
-    LevelSkeletonParams p = plasticParams(&makeNextScene);
+    LevelSkeletonParams p = plasticParams(&PlasticItemMaking::createScene);
     p.storyIntroWait = 0;
     p.soundStop99 = false;
     return p;

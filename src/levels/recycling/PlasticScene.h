@@ -32,7 +32,7 @@ public:
     int getToolHeld() const { return toolHeld; }
 
 protected:
-    /// The skeleton values the first two scenes share; next is the scene the level goes on to.
+    /// The skeleton values the scenes share; next is the scene the level goes on to.
     static LevelSkeletonParams plasticParams(engine::Scene* (*next)());
     explicit PlasticScene(LevelSkeletonParams params) : LevelScene(std::move(params)) {}
 
@@ -58,7 +58,7 @@ protected:
     bool releaseContainer(engine::FiniteTimeAction* onArrival);
     /// What the scene adds when the container is picked up, and when it lands on the hopper.
     virtual void onContainerPicked() {}
-    virtual void onContainerDropped() = 0;
+    virtual void onContainerDropped() {}
 
     /// A hint hand at a design point, hidden, bobbing towards `to` (layer point) and back.
     engine::Sprite* addHand(float x, float y, int depth, const engine::Vec2& to);
