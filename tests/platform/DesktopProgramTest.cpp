@@ -2,6 +2,7 @@
 // job would, and checks what it leaves behind.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +255,29 @@ TEST_F(DesktopProgramTest, ABadInputLineStopsTheProgramBeforeItRuns) {
     EXPECT_NE(r.err.find("bad.txt: line 2: unknown event 'poke'"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("frames ("), std::string::npos) << "it ran: " << r.err;
     EXPECT_EQ(r.err.find("appInit"), std::string::npos) << "the game started: " << r.err;
+}
+
+TEST_F(DesktopProgramTest, AnInputThatIsNoScriptFileIsRefusedLikeAMissingOne) {
+    mkdir(path("folder").c_str(), 0755);
+    symlink("/dev/zero", path("zero").c_str());
+    std::ofstream(path("far.txt")) << "0.5 down 1e39 1\n";
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"missing", "cannot read"},
+        {"folder", "not a regular file"},
+        {"zero", "not a regular file"},
+        {"far.txt", "line 1: '1e39' is not an X coordinate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome r = run({"--headless", "--seconds", "1", "--input", path(c.name)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(path(c.name) + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("frames ("), std::string::npos) << "it ran: " << r.err;
+    }
 }
 
 TEST_F(DesktopProgramTest, CommandLineMistakesAndHelp) {

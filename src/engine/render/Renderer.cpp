@@ -15,6 +15,7 @@
 #include "engine/ui/Label.h"
 #include "engine/base/Log.h"
 #include "engine/render/ParticleSystemQuad.h"
+#include "engine/render/ScreenBounds.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
@@ -312,6 +313,7 @@ void Renderer::addTriangles(Texture2D* texture, bool additive, const AffineTrans
     const AffineTransform screen = toScreen(m);
     int base = static_cast<int>(batchVertices_.size());
     SDL_Color sdlColor{color.r, color.g, color.b, color.a};
+    ScreenBounds bounds;
     for (size_t i = 0; i < count; ++i) {
         const Vertex& v = verts[i];
         SDL_Vertex out;
@@ -320,6 +322,11 @@ void Renderer::addTriangles(Texture2D* texture, bool additive, const AffineTrans
         out.color = sdlColor;
         out.tex_coord = {v.u, v.v};
         batchVertices_.push_back(out);
+        bounds.add(p.x, p.y);
+    }
+    if (!bounds.drawableOn(static_cast<float>(getOutputWidth()), static_cast<float>(getOutputHeight()))) {
+        batchVertices_.resize(static_cast<size_t>(base));
+        return;
     }
     for (size_t i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
     stats_.triangles += indexCount / 3;
@@ -345,9 +352,16 @@ bool Renderer::copyRotatedRect(Texture2D* texture, bool additive, const AffineTr
     const AffineTransform screen = toScreen(m);
     Vec2 p0 = screen.apply(Vec2(q[0].x, q[0].y)), p1 = screen.apply(Vec2(q[1].x, q[1].y));
     Vec2 p2 = screen.apply(Vec2(q[2].x, q[2].y)), p3 = screen.apply(Vec2(q[3].x, q[3].y));
+    const float outW = static_cast<float>(getOutputWidth()), outH = static_cast<float>(getOutputHeight());
+    ScreenBounds bounds;
+    for (const Vec2& p : {p0, p1, p2, p3}) bounds.add(p.x, p.y);
+    if (!bounds.drawableOn(outW, outH)) return true;  // nothing of it shows: drawn
     Vec2 across = p1 - p0, up = p3 - p0;
     float w = across.length(), h = up.length();
     if (w < 0.5f || h < 0.5f) return false;
+    // SDL turns a copy through a surface of the copy's own size; larger than the target,
+    // triangles (cut to the target) are cheaper.
+    if (w > 2.0f * std::max(outW, outH) || h > 2.0f * std::max(outW, outH)) return false;
     if (std::fabs(across.dot(up)) > 1e-3f * w * h) return false;  // skewed: not a rectangle
 
     // The texels the quad shows, with mirrorings, from its corner coordinates.
