@@ -94,3 +94,25 @@ void ScreenManager::enterWithFade(engine::Scene* scene, float seconds) {
     }
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(seconds, scene));
 }
+
+const std::vector<ScreenManager::Entry>& ScreenManager::entries() {
+    static const std::vector<Entry> list = {
+        {"Splash", onSplash},
+        {"LevelSelect", onLevelSelect},
+        {"HouseCleaning", onHouseCleaning},
+        {"WaterCleaning", onWaterCleaning},
+        {"RoadCleaning", onRoadCleaning},
+        {"GarbageCollecting", onGarbageCollecting},
+        {"GarbageShorting", onGarbageShorting},
+        {"Fertilizer_making1", onFertilizer_making1},
+        {"PlasticRecycle", onPlasticRecycle},
+        {"Photo", onPhoto},
+    };
+    return list;
+}
+
+const ScreenManager::Entry* ScreenManager::entryNamed(const std::string& name) {
+    for (const Entry& entry : entries())
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
