@@ -8,6 +8,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/recycling/Fertilizer_making1.h"
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
@@ -22,7 +23,7 @@ engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("Water
 engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
 engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
 engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
-engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
+engine::Scene* makeFertilizer_making1() { return Fertilizer_making1::createScene(); }
 engine::Scene* makePlasticRecycle() { return PlaceholderScene::createScene("PlasticRecycle"); }
 engine::Scene* makeCertificate() { return PlaceholderScene::createScene("Certificate"); }
 
