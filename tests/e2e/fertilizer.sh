@@ -10,5 +10,5 @@ e2e_seed '{"Played_Level_5": true}'
 
 echo "--- title, map, level 6, story, compost machine, fade into the field"
 e2e_run "$work/first.log" 52 --input "$source_dir/tests/e2e/fertilizer.input" --dump-scene 51
-e2e_expect_scene "$work/first.log" "Placeholder:Fertilizer_making2"
+e2e_expect_scene "$work/first.log" Fertilizer_making2
 echo "fertilizer: passed"

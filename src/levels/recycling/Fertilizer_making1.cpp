@@ -5,7 +5,7 @@
 
 #include "app/AdmobHelper.h"
 #include "app/Globals.h"
-#include "app/PlaceholderScene.h"
+#include "levels/recycling/Fertilizer_making2.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Hide.h"
@@ -88,7 +88,7 @@ constexpr int kStarsParticle = 1;
 constexpr int kFullCleanParticle = 4;
 constexpr int kCrankSound = 1;
 
-engine::Scene* makeField() { return PlaceholderScene::createScene("Fertilizer_making2"); }
+engine::Scene* makeField() { return Fertilizer_making2::createScene(); }
 
 Vec2 centreOf(const engine::Node* n) {
     const engine::Size s = n->getContentSize();

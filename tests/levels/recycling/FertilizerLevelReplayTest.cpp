@@ -50,7 +50,7 @@ TEST_F(FertilizerLevelReplayTest, ScriptPlaysTheLevelFromTheStoryIntoTheField) {
     EXPECT_GT(doneFrame, crankFrame);
     EXPECT_NEAR(static_cast<double>(fieldFrame - doneFrame), frames(2.0), 3);
     EXPECT_LT(doneFrame, platform::GameLoop::frameBefore(events.back().time));
-    EXPECT_STREQ(shownScene()->className(), "Placeholder:Fertilizer_making2");
+    EXPECT_NE(shownField(), nullptr) << "the field";
     EXPECT_EQ(LevelNumber, 6);
 }
 

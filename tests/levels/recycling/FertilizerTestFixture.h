@@ -12,6 +12,7 @@
 #include "engine/scene/Sprite.h"
 #include "levels/LevelTestFixture.h"
 #include "levels/recycling/Fertilizer_making1.h"
+#include "levels/recycling/Fertilizer_making2.h"
 #include "popups/RingAlertExtra.h"
 
 namespace levels_test {
@@ -39,7 +40,7 @@ protected:
         LevelTest::SetUp();
         if (HasFatalFailure()) return;
         writeAsset("placeholder-size.txt", "100");
-        for (const char* scene : {"Fertilizer_making1"}) writePlaceholderSizes(scene);
+        for (const char* scene : {"Fertilizer_making1", "Fertilizer_making2"}) writePlaceholderSizes(scene);
         writeImage("level_complted.png", 474, 340);
         writeSounds(kFertilizerSounds);
         for (const char* p : kFertilizerParticles) writeParticle(p);
@@ -122,6 +123,15 @@ protected:
     void lift(const Vec2& at = Vec2(10, 10)) {
         testing_support::touchUp(at);
         runFrames(1);
+    }
+
+    /// The field layer of the shown scene (the one a fade leads to), or null.
+    static Fertilizer_making2* shownField() {
+        engine::Scene* scene = shownScene();
+        if (!scene) return nullptr;
+        for (engine::Node* child : scene->getChildren())
+            if (auto* field = dynamic_cast<Fertilizer_making2*>(child)) return field;
+        return nullptr;
     }
 
     Fertilizer_making1* compost_ = nullptr;

@@ -448,7 +448,7 @@ TEST_F(Fertilizer_making1Test, TheFullBasketSparklesAndFadesToTheFieldTwoSeconds
     auto* transition = dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene());
     ASSERT_NE(transition, nullptr);
     EXPECT_FLOAT_EQ(transition->getDuration(), 0.25f);
-    EXPECT_STREQ(transition->getInScene()->className(), "Placeholder:Fertilizer_making2");
+    EXPECT_NE(shownField(), nullptr) << "the field";
     EXPECT_FALSE(compost_->isTouchEnabled());
     runSeconds(0.5);
     EXPECT_NE(shownScene(), self);
