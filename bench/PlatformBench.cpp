@@ -1,6 +1,6 @@
-// Desktop program costs: headless start-up to the first frame, and one frame
-// of an idle scene through the director (update alone, and update with the
-// headless software drawing).
+// Desktop program costs: headless start-up to the first frame, one frame of an
+// idle scene through the director (update alone, and update with the headless
+// software drawing), and the main road end to end, headless, as fast as it runs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -105,5 +105,39 @@ BENCHMARK(BM_IdleFrame)
     ->Args({0, 1})
     ->Args({100, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// The e2e main road (106 s of game time) played headless on a fresh data folder with
+// the placeholder art; times_real_time is game seconds per real second. drawn = 0 is
+// the program's default (only frames a screenshot takes are drawn), 1 is
+// --draw-every-frame.
+void BM_MainRoad(benchmark::State& state) {
+    const std::string source = PELLOWICK_SOURCE_DIR;
+    const std::string work = tempFolder();
+    if (std::system(("python3 '" + source + "/tools/make-placeholder-assets' --out '" + work +
+                     "/assets' >/dev/null").c_str()) != 0) {
+        state.SkipWithError("no placeholder art");
+        return;
+    }
+    platform::LaunchOptions options;
+    options.headless = true;
+    options.seconds = 106.0;
+    options.inputFile = source + "/tests/e2e/main_road.input";
+    options.assetDirs = {work + "/assets"};
+    options.dataDir = work + "/data";
+    options.drawEveryFrame = state.range(0) != 0;
+    QuietStderr quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::system(("rm -rf '" + options.dataDir + "'").c_str());  // the road starts on a fresh install
+        state.ResumeTiming();
+        int status = platform::DesktopProgram::run(options);
+        if (status != 0) state.SkipWithError("the main road failed");
+    }
+    state.counters["times_real_time"] =
+        benchmark::Counter(*options.seconds, benchmark::Counter::kIsIterationInvariantRate);
+    std::system(("rm -rf '" + work + "'").c_str());
+}
+BENCHMARK(BM_MainRoad)->Arg(0)->ArgName("drawn")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainRoad)->Arg(1)->ArgName("drawn")->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

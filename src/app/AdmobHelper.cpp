@@ -60,7 +60,14 @@ void AdmobHelper::ShareImageJNI() {
     callHostVoid("ShareImageJNI", kNoArgs);
 }
 
-void AdmobHelper::loadAdcolony_Reward() { callHostVoid("loadAdcolony_Reward", kNoArgs); }
+int AdmobHelper::videoItemAsked_ = 0;
+
+void AdmobHelper::loadAdcolony_Reward() {
+    videoItemAsked_ = requestVideoItemIndex;
+    callHostVoid("loadAdcolony_Reward", kNoArgs);
+}
+
+int AdmobHelper::videoItemAskedFor() { return videoItemAsked_ != 0 ? videoItemAsked_ : requestVideoItemIndex; }
 
 bool AdmobHelper::isInternetConnected() {
     engine::HostMethodInfo call;

@@ -30,8 +30,17 @@ public:
     static void SaveImageAndroidJNI();
     /// The host shares "RenderedImage.jpg" of the writable folder.
     static void ShareImageJNI();
-    /// The host shows a rewarded video; when watched it calls back myCppFunction.
+    /// The host shows a rewarded video; when watched it calls back myCppFunction. The
+    /// video item it is for (requestVideoItemIndex now) is kept until the grant.
     static void loadAdcolony_Reward();
+    /// The item of the video last asked for, so a grant unlocks what was asked even if
+    /// requestVideoItemIndex moved on meanwhile; requestVideoItemIndex when none was asked.
+    static int videoItemAskedFor();
+    /// Forgets the video asked for (a fresh start of the globals).
+    static void forgetVideoRequest() { videoItemAsked_ = 0; }
     /// True exactly when the host reports a connection; false when it cannot answer.
     static bool isInternetConnected();
+
+private:
+    static int videoItemAsked_;
 };

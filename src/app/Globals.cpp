@@ -1,5 +1,6 @@
 #include "app/Globals.h"
 
+#include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
 
 int RingIndex = 0;
@@ -43,6 +44,7 @@ const char* AppActivityClassName = AppSettings::kHostClassPath;
 const char* InternetClassName = AppSettings::kHostClassPath;
 
 void resetGlobals() {
+    AdmobHelper::forgetVideoRequest();
     RingIndex = 0;
     AlertIndexEx = 0;
     AlertIndex = 0;

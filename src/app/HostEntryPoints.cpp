@@ -23,7 +23,7 @@ void onGameThread(std::function<void()> work) {
 void Java_com_holvenart_pellowick_AppActivity_myCppFunction(void*, void*) {
     onGameThread([] {
         char key[40];
-        std::snprintf(key, sizeof key, "V4VC_PlayVideo%d", requestVideoItemIndex);
+        std::snprintf(key, sizeof key, "V4VC_PlayVideo%d", AdmobHelper::videoItemAskedFor());
         engine::UserDefault::getInstance()->setBoolForKey(key, true);
     });
 }

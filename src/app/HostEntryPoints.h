@@ -8,7 +8,7 @@
 
 #define PELLOWICK_HOST_ENTRY extern "C" __attribute__((visibility("default")))
 
-/// A rewarded video was granted: sets "V4VC_PlayVideo<requestVideoItemIndex>" true.
+/// A rewarded video was granted: sets "V4VC_PlayVideo<item>" true for the item the video was asked for.
 PELLOWICK_HOST_ENTRY void Java_com_holvenart_pellowick_AppActivity_myCppFunction(void* env, void* caller);
 /// Shows the "No Ad to show" message box.
 PELLOWICK_HOST_ENTRY void Java_com_holvenart_pellowick_AppActivity_myInternetMessage(void* env, void* caller);

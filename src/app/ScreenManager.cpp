@@ -8,7 +8,13 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "levels/cleaning/HouseCleaning.h"
+#include "levels/cleaning/RoadCleaning.h"
+#include "levels/cleaning/WaterCleaning.h"
 #include "levels/recycling/Fertilizer_making1.h"
+#include "levels/recycling/GarbageCollecting.h"
+#include "levels/recycling/GarbageShorting.h"
+#include "levels/recycling/PlasticRecycle.h"
+#include "screens/Certificate.h"
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
@@ -19,13 +25,13 @@ namespace {
 engine::Scene* makeSplash() { return Splash::createScene(); }
 engine::Scene* makeLevelSelect() { return LevelSelect::createScene(); }
 engine::Scene* makeHouseCleaning() { return HouseCleaning::createScene(); }
-engine::Scene* makeWaterCleaning() { return PlaceholderScene::createScene("WaterCleaning"); }
-engine::Scene* makeRoadCleaning() { return PlaceholderScene::createScene("RoadCleaning"); }
-engine::Scene* makeGarbageCollecting() { return PlaceholderScene::createScene("GarbageCollecting"); }
-engine::Scene* makeGarbageShorting() { return PlaceholderScene::createScene("GarbageShorting"); }
+engine::Scene* makeWaterCleaning() { return WaterCleaning::createScene(); }
+engine::Scene* makeRoadCleaning() { return RoadCleaning::createScene(); }
+engine::Scene* makeGarbageCollecting() { return GarbageCollecting::createScene(); }
+engine::Scene* makeGarbageShorting() { return GarbageShorting::createScene(); }
 engine::Scene* makeFertilizer_making1() { return Fertilizer_making1::createScene(); }
-engine::Scene* makePlasticRecycle() { return PlaceholderScene::createScene("PlasticRecycle"); }
-engine::Scene* makeCertificate() { return PlaceholderScene::createScene("Certificate"); }
+engine::Scene* makePlasticRecycle() { return PlasticRecycle::createScene(); }
+engine::Scene* makeCertificate() { return Certificate::createScene(); }
 
 void purgeTextures() { engine::TextureCache::getInstance().removeUnusedTextures(); }
 
@@ -88,4 +94,26 @@ void ScreenManager::enterWithFade(engine::Scene* scene, float seconds) {
         return;
     }
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(seconds, scene));
+}
+
+const std::vector<ScreenManager::Entry>& ScreenManager::entries() {
+    static const std::vector<Entry> list = {
+        {"Splash", onSplash},
+        {"LevelSelect", onLevelSelect},
+        {"HouseCleaning", onHouseCleaning},
+        {"WaterCleaning", onWaterCleaning},
+        {"RoadCleaning", onRoadCleaning},
+        {"GarbageCollecting", onGarbageCollecting},
+        {"GarbageShorting", onGarbageShorting},
+        {"Fertilizer_making1", onFertilizer_making1},
+        {"PlasticRecycle", onPlasticRecycle},
+        {"Photo", onPhoto},
+    };
+    return list;
+}
+
+const ScreenManager::Entry* ScreenManager::entryNamed(const std::string& name) {
+    for (const Entry& entry : entries())
+        if (name == entry.name) return &entry;
+    return nullptr;
 }

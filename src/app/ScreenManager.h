@@ -3,6 +3,8 @@
 // (indexScene, LevelNumber), drops the textures nothing uses any more and hands
 // the new scene to the director with a fade.
 #pragma once
+#include <string>
+#include <vector>
 
 namespace engine {
 class Scene;
@@ -32,6 +34,16 @@ public:
     /// Purges, then replaces the running scene without a transition, or runs the
     /// scene as the first one when nothing runs yet.
     static void goToScene(engine::Scene* scene);
+
+    /// One router entry: its name (the entry function's name without "on") and the entry.
+    struct Entry {
+        const char* name;
+        void (*enter)();
+    };
+    /// Every entry above, title screen first, then the level map, the levels in order, the photo screen.
+    static const std::vector<Entry>& entries();
+    /// The entry of that name, or null.
+    static const Entry* entryNamed(const std::string& name);
 
 private:
     static void enterWithFade(engine::Scene* scene, float seconds);

@@ -409,7 +409,8 @@ void LevelScene::ToolEntry() {
 }
 
 void LevelScene::HandIndication() {
-    runAction(Sequence::create(engine::DelayTime::create(params_.handIndicationDelay),
-                               CallFunc::create([this] { TouchStatus(true); })));
+    if (handIndicationGivesTouches(toolStep))
+        runAction(Sequence::create(engine::DelayTime::create(params_.handIndicationDelay),
+                                   CallFunc::create([this] { TouchStatus(true); })));
     showStepHint(toolStep);
 }

@@ -148,6 +148,9 @@ protected:
     /// Step pattern: set up step `step` (ToolEntry) and show its hint and target (HandIndication).
     virtual void setUpStep(int step) {}
     virtual void showStepHint(int step) {}
+    /// Whether this HandIndication gives the touches back after its delay; a level says no
+    /// where the step it arms hands straight over to the next one with the touches off.
+    virtual bool handIndicationGivesTouches(int step) const { return true; }
     /// Adds the more-games grid pop-up to the layer; null when it cannot open.
     virtual engine::Node* addMoreGamesGrid();
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 
 #include "app/AppInit.h"
 #include "app/AppSettings.h"
+#include "app/Globals.h"
+#include "app/ScreenManager.h"
 #include "engine/scene/Application.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/scene/Director.h"
@@ -17,6 +20,7 @@
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/UserDefault.h"
 #include "platform/DesktopDialogs.h"
@@ -58,8 +62,8 @@ bool setUpFolders(const LaunchOptions& options) {
     engine::UserDefault::getInstance()->setFolder(data);
 
     for (const auto& dir : options.assetDirs) {
-        std::vector<std::string> one = UserFolders::assetFolders({dir}, "/nonexistent");
-        if (one.empty()) engine::log("pellowick: asset folder %s does not exist", dir.c_str());
+        const std::string why = UserFolders::whyNotAFolder(dir);
+        if (!why.empty()) engine::log("pellowick: asset folder %s %s", dir.c_str(), why.c_str());
     }
     std::vector<std::string> assets = UserFolders::assetFolders(options.assetDirs, files.getProgramFolder());
     if (assets.empty()) {
@@ -113,18 +117,18 @@ struct View {
     }
 };
 
-// The phone's start-up: init hook, GL context attributes, the view, launching finished.
-bool startGame(View& view, DesktopDialogs& dialogs, const LaunchOptions& options) {
-    auto* director = engine::Director::getInstance();
+// The game's own start, before the view: the init hook and the GL context attributes.
+engine::Application* initGame() {
     appInit();
     engine::Application* app = engine::Application::getInstance();
     if (app) app->initGLContextAttrs();
-    if (!view.open(options)) return false;
-    dialogs.setWindow(view.headless ? nullptr : view.window.sdlWindow());
-    // Sound before launching: the title screen starts its music as it opens.
-    if (!view.headless) {
-        if (auto out = MixerAudioBackend::open()) engine::AudioEngine::getInstance()->setBackend(std::move(out));
-    }
+    return app;
+}
+
+// With the view open: the director's view, the drawing hook, launching finished,
+// and the start scene a monkey run asked for.
+bool launchGame(engine::Application* app, View& view, const LaunchOptions& options) {
+    auto* director = engine::Director::getInstance();
     director->setVisibleSize(engine::Size(static_cast<float>(options.width), static_cast<float>(options.height)));
     director->setVisibleOrigin(engine::Vec2(0.0f, 0.0f));
     director->setHasView(true);
@@ -138,17 +142,78 @@ bool startGame(View& view, DesktopDialogs& dialogs, const LaunchOptions& options
         engine::log("pellowick: the game did not finish launching");
         return false;
     }
+    // The title screen is up; an entry other than the title fades over to its scene.
+    if (const auto* entry = ScreenManager::entryNamed(options.startScene); entry && entry->enter != ScreenManager::onSplash) {
+        engine::log("pellowick: starting in %s", entry->name);
+        entry->enter();
+    }
     return true;
 }
 
+// The phone's start-up: init hook, GL context attributes, the view, launching finished.
+bool startGame(View& view, DesktopDialogs& dialogs, const LaunchOptions& options) {
+    engine::Application* app = initGame();
+    if (!view.open(options)) return false;
+    dialogs.setWindow(view.headless ? nullptr : view.window.sdlWindow());
+    // Sound before launching: the title screen starts its music as it opens.
+    if (!view.headless) {
+        if (auto out = MixerAudioBackend::open()) engine::AudioEngine::getInstance()->setBackend(std::move(out));
+    }
+    return launchGame(app, view, options);
+}
+
+// Scene entries by class name over every start of a run (the director counts one start).
+class SceneTally {
+public:
+    void add(const std::vector<std::pair<std::string, uint64_t>>& entries) {
+        for (const auto& [name, count] : entries) {
+            auto it = std::find_if(names_.begin(), names_.end(), [&](const auto& e) { return e.first == name; });
+            if (it == names_.end()) names_.emplace_back(name, count);
+            else it->second += count;
+        }
+    }
+    uint64_t total() const {
+        uint64_t n = 0;
+        for (const auto& e : names_) n += e.second;
+        return n;
+    }
+    std::string text() const {
+        std::string out;
+        for (const auto& [name, count] : names_)
+            out += (out.empty() ? "" : ", ") + name + " " + std::to_string(count);
+        return out;
+    }
+
+private:
+    std::vector<std::pair<std::string, uint64_t>> names_;
+};
+
+// A monkey run plays on after the game quits: the game goes down as at the program's
+// end and starts again as a relaunched app would, on the same data folder and view.
+bool restartGame(View& view, HostActivity& host, const LaunchOptions& options, SceneTally& tally) {
+    auto* director = engine::Director::getInstance();
+    engine::log("pellowick: the game quit; the monkey starts it again");
+    tally.add(director->getSceneEntries());
+    appShutdown();
+    director->reset();
+    resetGlobals();
+    engine::TextureCache::getInstance().removeAllTextures();
+    engine::UserDefault::getInstance()->reload();
+    host.restart();
+    return launchGame(initGame(), view, options);
+}
+
 // One line that two runs with the same seed must print alike: no clock in it.
-void printMonkeySummary(const MonkeyInput& monkey, uint64_t frames) {
+void printMonkeySummary(const MonkeyInput& monkey, const LaunchOptions& options, const GameLoop& loop,
+                        SceneTally tally) {
     using ull = unsigned long long;
-    std::printf("monkey: seed %llu, frames %llu, touches %llu, key releases %llu, scenes entered %llu, "
-                "nodes alive %ld\n",
-                static_cast<ull>(monkey.seed()), static_cast<ull>(frames), static_cast<ull>(monkey.touchesBegun()),
-                static_cast<ull>(monkey.keyReleases()),
-                static_cast<ull>(engine::Director::getInstance()->getScenesEntered()),
+    tally.add(engine::Director::getInstance()->getSceneEntries());
+    const std::string start = options.startScene.empty() ? "Splash" : options.startScene;
+    std::printf("monkey: seed %llu, start %s, frames %llu, touches %llu, key releases %llu, restarts %llu, "
+                "scenes entered %llu (%s), nodes alive %ld\n",
+                static_cast<ull>(monkey.seed()), start.c_str(), static_cast<ull>(loop.frames()),
+                static_cast<ull>(monkey.touchesBegun()), static_cast<ull>(monkey.keyReleases()),
+                static_cast<ull>(loop.restarts()), static_cast<ull>(tally.total()), tally.text().c_str(),
                 engine::Ref::liveObjectCount());
     std::fflush(stdout);
 }
@@ -211,8 +276,10 @@ int DesktopProgram::run(const LaunchOptions& options) {
             monkey = std::make_unique<MonkeyInput>(*options.monkeySeed, static_cast<float>(options.width),
                                                    static_cast<float>(options.height));
 
+        SceneTally tally;
         GameLoop::Hooks hooks;
         hooks.beforeStep = [&host](uint64_t frame) { host.onFrame(frame); };
+        if (monkey) hooks.restartGame = [&] { return restartGame(view, host, options, tally); };
         hooks.screenshot = [&view](const std::string& file) { return view.renderer.saveScreenshot(file); };
         if (!view.headless) {
             hooks.pollEvents = [&view] { return view.window.pollEvents(); };
@@ -222,7 +289,9 @@ int DesktopProgram::run(const LaunchOptions& options) {
         }
         GameLoop loop(hooks);
         if (options.seconds) loop.setFrameLimit(static_cast<uint64_t>(std::llround(*options.seconds * 60.0)));
+        else if (monkey) engine::log("pellowick: a monkey run with no --seconds: running until stopped");
         else if (view.headless) engine::log("pellowick: headless with no --seconds: running until the game ends");
+        loop.setDrawSeenFramesOnly(view.headless && !options.drawEveryFrame);
         const size_t scriptSize = script.size();
         loop.setScript(std::move(script));
         loop.setMonkey(monkey.get());
@@ -235,7 +304,7 @@ int DesktopProgram::run(const LaunchOptions& options) {
                     endName(loop.end()));
         if (!options.inputFile.empty())
             engine::log("pellowick: %zu of %zu scripted events replayed", loop.replayed(), scriptSize);
-        if (monkey) printMonkeySummary(*monkey, loop.frames());
+        if (monkey) printMonkeySummary(*monkey, options, loop, tally);
     }
 
     // Down in the reverse order of start-up; the sound output goes before SDL does.

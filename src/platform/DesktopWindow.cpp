@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/scene/Application.h"
 #include "engine/scene/Director.h"
@@ -28,6 +29,20 @@ bool DesktopWindow::displayNamed() {
     return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY") || envSet("SDL_VIDEODRIVER");
 }
 
+bool DesktopWindow::isUnaskedStandInDriver(const char* driver, const char* asked) {
+    if (!driver || (SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0)) return false;
+    // SDL_VIDEODRIVER may list several drivers, comma separated.
+    std::string list = asked ? asked : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        if (SDL_strcasecmp(list.substr(start, comma - start).c_str(), driver) == 0) return false;
+        start = comma + 1;
+    }
+    return true;
+}
+
 DesktopWindow::~DesktopWindow() { close(); }
 
 bool DesktopWindow::open(const std::string& title, int width, int height) {
@@ -37,6 +52,14 @@ bool DesktopWindow::open(const std::string& title, int width, int height) {
         return false;
     }
     videoStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (isUnaskedStandInDriver(driver, std::getenv("SDL_VIDEODRIVER"))) {
+        engine::log("window: no display server answered and SDL offers only its %s video driver, which shows "
+                    "nothing; taking it as no display (SDL_VIDEODRIVER=%s asks for it by name)",
+                    driver, driver);
+        close();
+        return false;
+    }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_SHOWN);
     if (!window_) {

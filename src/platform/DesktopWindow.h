@@ -14,6 +14,10 @@ public:
     /// True when a window can be tried at all: a display is named in the environment
     /// (DISPLAY, WAYLAND_DISPLAY, or SDL_VIDEODRIVER chosen on purpose).
     static bool displayNamed();
+    /// True for SDL's video drivers that show nothing (offscreen, dummy) when SDL_VIDEODRIVER
+    /// (`asked`, may be null) does not name them: SDL falls back to them when no display
+    /// server answers, and such a window is taken as no window at all.
+    static bool isUnaskedStandInDriver(const char* driver, const char* asked);
 
     DesktopWindow() = default;
     ~DesktopWindow();
@@ -21,7 +25,8 @@ public:
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
     /// Starts SDL video and opens a window of width x height view pixels. False (with a
-    /// log line, nothing left open) when there is no usable display.
+    /// log line, nothing left open) when there is no usable display, or only a stand-in
+    /// driver SDL fell back to.
     bool open(const std::string& title, int width, int height);
     void close();
     SDL_Window* sdlWindow() const { return window_; }

@@ -81,9 +81,16 @@ void GameLoop::step() {
         deliver(script_[scriptNext_++]);
     if (monkey_)
         for (const InputEvent& e : monkey_->eventsForFrame(frames_)) deliver(e);
-    engine::Director::getInstance()->mainLoop(static_cast<float>(kStep));
+    auto* director = engine::Director::getInstance();
+    if (drawSeenOnly_) director->setDrawingEnabled(screenshotDueBy(frames_ + 1));
+    director->mainLoop(static_cast<float>(kStep));
     ++frames_;
     captureDue();
+}
+
+bool GameLoop::screenshotDueBy(uint64_t frame) const {
+    return std::any_of(screenshots_.begin(), screenshots_.end(),
+                       [frame](const Timed& shot) { return !shot.done && shot.frame <= frame; });
 }
 
 void GameLoop::captureDue() {
@@ -116,6 +123,10 @@ bool GameLoop::finished() {
         return true;
     }
     if (engine::Director::getInstance()->hasEnded()) {
+        if (hooks_.restartGame && hooks_.restartGame()) {
+            ++restarts_;
+            return false;
+        }
         end_ = End::GameEnded;
         return true;
     }
@@ -151,6 +162,7 @@ int GameLoop::run() {
             hooks_.wait(clock_.untilNextStep());
         }
     }
+    if (drawSeenOnly_) director->setDrawingEnabled(true);
     return reportMissed();
 }
 

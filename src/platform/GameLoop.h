@@ -1,7 +1,9 @@
 // GameLoop: drives the director in fixed steps of 1/60 s. With a real clock it
 // paces the steps against it (a window); without one it runs them back to back
 // (headless). Between steps it hands in replayed and monkey input, and after a
-// step it takes the screenshots and scene dumps that fall due.
+// step it takes the screenshots and scene dumps that fall due. Headless, it can
+// leave undrawn the frames no screenshot looks at: drawing is nearly all of a
+// headless frame's cost.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -35,6 +37,9 @@ public:
         std::function<void(const std::string&)> print;
         /// Runs before each step with its 0-based number (the host's delayed answers).
         std::function<void(uint64_t)> beforeStep;
+        /// Once the game has ended: starts it again and returns true to play on (monkey
+        /// runs). Null, or false: the run ends there.
+        std::function<bool()> restartGame;
     };
 
     enum class End { FrameLimit, GameEnded, WindowClosed };
@@ -47,6 +52,9 @@ public:
     void setScript(std::vector<InputEvent> events);
     /// Random input for the whole run; not owned.
     void setMonkey(MonkeyInput* monkey) { monkey_ = monkey; }
+    /// On: a step draws only when a screenshot falls due at its end (headless runs).
+    /// Off (the default): every step draws.
+    void setDrawSeenFramesOnly(bool on) { drawSeenOnly_ = on; }
     void addScreenshot(double seconds, const std::string& file);
     void addSceneDump(double seconds);
 
@@ -59,6 +67,8 @@ public:
     /// Scripted events handed to the game so far.
     size_t replayed() const { return scriptNext_; }
     End end() const { return end_; }
+    /// Times the game ended and was started again.
+    uint64_t restarts() const { return restarts_; }
 
     /// The step count at whose end game time `seconds` has been reached (at least 1).
     static uint64_t frameAt(double seconds);
@@ -78,6 +88,8 @@ private:
     /// One step of the director with its input before and its captures after.
     void step();
     void captureDue();
+    /// True when a screenshot not yet taken falls due by the end of step `frame`.
+    bool screenshotDueBy(uint64_t frame) const;
     bool finished();
     int reportMissed();
 
@@ -90,6 +102,8 @@ private:
     std::vector<Timed> screenshots_;
     std::vector<Timed> dumps_;
     uint64_t frames_ = 0;
+    uint64_t restarts_ = 0;
+    bool drawSeenOnly_ = false;
     End end_ = End::FrameLimit;
     bool captureFailed_ = false;
 };

@@ -41,6 +41,7 @@ std::string quoted(const std::string& s) {
 HostActivity::HostActivity(Settings settings) : settings_(settings) {}
 
 HostActivity::~HostActivity() {
+    logRepeats();
     if (installed_) engine::HostBridge::removeClass(AppSettings::kHostClassPath);
 }
 
@@ -91,8 +92,22 @@ void HostActivity::log(const std::string& name, const engine::HostArgs& args) {
     } else {
         call = describeCall(name, args);
     }
-    engine::log("host: %s", call.c_str());
+    // The game asks some things many times a second (hideAd on every banner check).
+    if (call == lastLogged_) {
+        ++repeats_;
+    } else {
+        logRepeats();
+        engine::log("host: %s", call.c_str());
+        lastLogged_ = call;
+    }
     calls_.push_back(std::move(call));
+}
+
+void HostActivity::logRepeats() {
+    if (repeats_ == 0) return;
+    engine::log("host: %s again, %llu more time%s", lastLogged_.c_str(), static_cast<unsigned long long>(repeats_),
+                repeats_ == 1 ? "" : "s");
+    repeats_ = 0;
 }
 
 void HostActivity::later(uint64_t frames, std::function<void()> work) {
@@ -200,11 +215,23 @@ void HostActivity::install() {
         return settings_.online;
     });
     installed_ = true;
+    queueStartUpCalls();
+}
 
+void HostActivity::queueStartUpCalls() {
     // What the phone's host does once it is up: ask for the ad identifiers, and
     // report that no network banner is showing yet.
     later(0, [] { Java_com_holvenart_pellowick_AppActivity_initGameViaNative(nullptr, nullptr); });
     later(0, [] { Java_com_holvenart_pellowick_AppActivity_HideBannerAd(nullptr, nullptr); });
+}
+
+void HostActivity::restart() {
+    logRepeats();
+    lastLogged_.clear();
+    pending_.clear();
+    bannerShown_ = false;
+    afterInterstitial_.clear();
+    queueStartUpCalls();
 }
 
 }  // namespace platform

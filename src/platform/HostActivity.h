@@ -3,7 +3,9 @@
 // same names and signatures, and calls the game's native entries back the way
 // the phone's host would: banner state, ad availability one frame after the
 // question, a granted rewarded video one second after the ask. Every call is
-// logged as "host: NAME(ARGS)". Game thread only.
+// logged as "host: NAME(ARGS)"; a call repeated unchanged is logged once, and
+// how often it came again is logged when another call comes (or at the end).
+// Game thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -31,7 +33,7 @@ public:
     };
 
     explicit HostActivity(Settings settings);
-    /// Unregisters the host class.
+    /// Logs the repeats still untold and unregisters the host class.
     ~HostActivity();
     HostActivity(const HostActivity&) = delete;
     HostActivity& operator=(const HostActivity&) = delete;
@@ -42,6 +44,9 @@ public:
     /// Runs the host's delayed answers that fall due by step `frame` (0-based); call it
     /// before each step of the director.
     void onFrame(uint64_t frame);
+    /// The game was started again (monkey runs): drops the answers still due, forgets the
+    /// banner and the pending close, and queues the start-up calls again.
+    void restart();
 
     /// Opens a page (SDL's browser call in the program); used only with openLinks.
     void setLinkOpener(std::function<void(const std::string&)> opener) { openLink_ = std::move(opener); }
@@ -62,6 +67,9 @@ private:
     };
 
     void log(const std::string& name, const engine::HostArgs& args);
+    /// Logs how often the last logged call came again since, if it did.
+    void logRepeats();
+    void queueStartUpCalls();
     void later(uint64_t frames, std::function<void()> work);
     void setBanner(bool shown);
     void interstitial(const char* network);
@@ -75,6 +83,8 @@ private:
     uint64_t frame_ = 0;
     std::vector<Pending> pending_;
     std::vector<std::string> calls_;
+    std::string lastLogged_;
+    uint64_t repeats_ = 0;
     std::function<void(const std::string&)> openLink_;
 };
 

@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <limits>
 #include <sstream>
+
+#include "engine/services/FileUtils.h"
 
 namespace platform {
 namespace {
 
+// Numbers end up as floats in the game (touch points): 1e39 is finite as a double
+// but infinite as a float, and an infinite touch turns whatever it moves into NaN.
 bool parseNumber(const std::string& token, double& out) {
     const char* end = token.data() + token.size();
     auto [ptr, ec] = std::from_chars(token.data(), end, out);
-    return ec == std::errc() && ptr == end && std::isfinite(out);
+    return ec == std::errc() && ptr == end && std::fabs(out) <= std::numeric_limits<float>::max();
 }
 
 struct KindName {
@@ -83,15 +87,17 @@ bool InputScript::parse(const std::string& text, std::vector<InputEvent>& events
 }
 
 bool InputScript::load(const std::string& path, std::vector<InputEvent>& events, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot read";
-        events.clear();
+    events.clear();
+    std::vector<uint8_t> bytes;
+    int err = 0;
+    using Status = engine::FileUtils::ReadStatus;
+    Status status = engine::FileUtils::readRegularFile(path, kMaxFileBytes, bytes, err);
+    if (status != Status::Ok) {
+        error = path + ": " +
+                (status == Status::Missing ? "cannot read: no such file" : engine::FileUtils::describe(status, err));
         return false;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!parse(text.str(), events, error)) {
+    if (!parse(std::string(bytes.begin(), bytes.end()), events, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "app/ScreenManager.h"
+
 namespace platform {
 namespace {
 
@@ -30,6 +32,28 @@ bool parseSize(const std::string& text, int& w, int& h) {
     auto [p2, e2] = std::from_chars(mid + 1, end, h);
     return e1 == std::errc() && p1 == mid && e2 == std::errc() && p2 == end && w >= kMinSide &&
            w <= kMaxSide && h >= kMinSide && h <= kMaxSide;
+}
+
+std::string entryNames() {
+    std::string names;
+    for (const auto& entry : ScreenManager::entries()) names += std::string(names.empty() ? "" : ", ") + entry.name;
+    return names;
+}
+
+// The entry names for --help, wrapped under the option texts.
+std::string entryNameLines() {
+    const std::string indent(24, ' ');
+    std::string out, line;
+    for (const auto& entry : ScreenManager::entries()) {
+        std::string word = std::string(entry.name) + ",";
+        if (!line.empty() && indent.size() + line.size() + 1 + word.size() > 80) {
+            out += indent + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    line.pop_back();  // the last comma
+    return out + indent + line + "\n";
 }
 
 bool parseSeed(const std::string& text, uint64_t& out) {
@@ -71,6 +95,8 @@ const std::map<std::string, Flag>& flags() {
              return false;
          }}},
         {"--headless", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.headless = true; }}},
+        {"--draw-every-frame",
+         {0, [](LaunchOptions& o, const auto&, std::string&) { return o.drawEveryFrame = true; }}},
         {"--seconds", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
              double s = 0.0;
              if (!parseTime(v[0], s)) {
@@ -107,12 +133,20 @@ const std::map<std::string, Flag>& flags() {
              return true;
          }}},
         {"--monkey", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
+             const auto colon = v[0].find(':');
+             const std::string seedText = v[0].substr(0, colon);
+             const std::string scene = colon == std::string::npos ? "" : v[0].substr(colon + 1);
              uint64_t seed = 0;
-             if (!parseSeed(v[0], seed)) {
-                 err = "--monkey wants a whole number seed, got '" + v[0] + "'";
+             if (!parseSeed(seedText, seed)) {
+                 err = "--monkey wants SEED or SEED:SCENE with a whole number seed, got '" + v[0] + "'";
+                 return false;
+             }
+             if (colon != std::string::npos && !ScreenManager::entryNamed(scene)) {
+                 err = "--monkey: no scene '" + scene + "'; one of " + entryNames();
                  return false;
              }
              o.monkeySeed = seed;
+             o.startScene = scene;
              return true;
          }}},
         {"--data-dir", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
@@ -175,15 +209,23 @@ std::string LaunchOptions::usage(const std::string& programName) {
     return "usage: " + programName + " [options]\n"
            "  --size WxH            visible size the game lays out in (default 1024x768;\n"
            "                        e.g. 1136x640, or 768x1024 for portrait)\n"
-           "  --headless            no window: software renderer, as fast as possible\n"
-           "                        (the default when there is no display)\n"
+           "  --headless            no window: software renderer, as fast as possible, drawing\n"
+           "                        only the frames a --screenshot takes (the default when there\n"
+           "                        is no display, or when SDL offers only its offscreen or dummy\n"
+           "                        video driver without being asked for it by name)\n"
+           "  --draw-every-frame    headless: draw every frame all the same (drawing benchmarks)\n"
            "  --seconds S           run S seconds of game time (60*S frames), then exit 0\n"
            "  --input FILE          replay timed events: 'T down X Y', 'T move X Y', 'T up X Y',\n"
            "                        'T key' (T seconds, X Y view pixels from the top left, # comments)\n"
            "  --screenshot T FILE   write a PNG of the frame at game time T (repeatable)\n"
            "  --dump-scene T        print the running scene's node tree at game time T (repeatable)\n"
-           "  --monkey SEED         random taps, drags and key releases for the whole run;\n"
-           "                        prints one summary line at the end\n"
+           "  --monkey SEED[:SCENE] random taps, drags and key releases for the whole run; when\n"
+           "                        the game quits it starts again on the same data folder.\n"
+           "                        SCENE: start in that router entry instead of the title\n"
+           "                        screen (and again after each restart), one of\n" +
+           entryNameLines() +
+           "                        (e.g. --monkey 7:LevelSelect). Prints one summary line at\n"
+           "                        the end: counts, restarts and the scenes entered\n"
            "  --data-dir DIR        writable folder (default $XDG_DATA_HOME/pellowick\n"
            "                        or ~/.local/share/pellowick)\n"
            "  --assets DIR          an extra asset folder, searched first (repeatable)\n"

@@ -17,11 +17,13 @@ public:
     int width = 1024;   ///< visible width the game lays out in (view pixels)
     int height = 768;   ///< visible height (view pixels)
     bool headless = false;
+    bool drawEveryFrame = false;  ///< headless: draw frames no screenshot looks at, too
     std::optional<double> seconds;  ///< game seconds to run, then exit 0
     std::string inputFile;          ///< timed input events to replay
     std::vector<Screenshot> screenshots;
     std::vector<double> sceneDumps;  ///< game times at which to print the scene tree
     std::optional<uint64_t> monkeySeed;
+    std::string startScene;  ///< monkey runs: the router entry to start in; empty: the title screen
     std::string dataDir;              ///< writable folder; empty: the per-user default
     std::vector<std::string> assetDirs;  ///< extra asset folders, searched first
     bool online = false;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -33,6 +34,20 @@ std::string UserFolders::dataFolderFrom(const std::string& xdgDataHome, const st
     std::string tmp = env("TMPDIR");
     if (tmp.empty() || tmp[0] != '/') tmp = "/tmp";
     return withSlash(tmp) + kAppFolder + "-data/";
+}
+
+std::string UserFolders::whyNotAFolder(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "does not exist" : std::string("cannot be looked at: ") + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "";
+    const char* kind = S_ISREG(st.st_mode)    ? "a regular file"
+                       : S_ISFIFO(st.st_mode) ? "a named pipe"
+                       : S_ISSOCK(st.st_mode) ? "a socket"
+                       : S_ISCHR(st.st_mode)  ? "a character device"
+                       : S_ISBLK(st.st_mode)  ? "a block device"
+                                              : "something else";
+    return std::string("is ") + kind + ", not a folder";
 }
 
 std::string UserFolders::defaultDataFolder() { return dataFolderFrom(env("XDG_DATA_HOME"), env("HOME")); }

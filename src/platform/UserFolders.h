@@ -20,6 +20,10 @@ public:
     static std::vector<std::string> assetFolders(const std::vector<std::string>& extra,
                                                  const std::string& programFolder);
 
+    /// Why a path given as a folder is not one, as the end of a sentence: "does not exist",
+    /// "is a regular file, not a folder", ...; empty when it is a folder.
+    static std::string whyNotAFolder(const std::string& path);
+
     /// Creates a folder and its parents; true when it exists afterwards.
     static bool makeFolders(const std::string& folder);
 };

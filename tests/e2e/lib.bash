@@ -1,5 +1,6 @@
 # Shared steps of the end-to-end scripts: sourced, not run.
-#   e2e_init NAME PROGRAM SOURCE_DIR   work folder, placeholder art, empty data folder
+#   e2e_init NAME PROGRAM SOURCE_DIR [ARGS...]  work folder, placeholder art, empty data
+#                                      folder; ARGS go to every run of the program
 #   e2e_seed '{"Played_Level_1": true}' settings the first start finds
 #   e2e_run LOG SECONDS ARGS...        the program headless on the work folders
 #   e2e_expect_scene LOG CLASS         the last scene dump holds a node of CLASS
@@ -11,6 +12,8 @@ e2e_init() {
     e2e_name=$1
     program=$2
     source_dir=$3
+    shift 3
+    e2e_args=("$@")
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     python3 "$source_dir/tools/make-placeholder-assets" --out "$work/assets" >/dev/null
@@ -25,7 +28,8 @@ e2e_seed() { printf '%s\n' "$1" >"$settings"; }
 e2e_run() {
     local log=$1 seconds=$2
     shift 2
-    "$program" --headless --data-dir "$work/data" --assets "$work/assets" --seconds "$seconds" "$@" \
+    "$program" --headless --data-dir "$work/data" --assets "$work/assets" --seconds "$seconds" \
+        ${e2e_args[@]+"${e2e_args[@]}"} "$@" \
         >"$log" 2>&1 || { tail -40 "$log"; e2e_fail "run failed ($log)"; }
     grep -E '^pellowick: ' "$log" || true
 }

@@ -76,6 +76,7 @@ public:
     std::vector<int> tasks;
     std::vector<int> steps;
     std::vector<int> hints;
+    int quietStep = 0;  ///< the step whose HandIndication keeps the touches off
 
 protected:
     TinyLevel() : LevelScene(params()) {}
@@ -96,6 +97,7 @@ protected:
     bool allowsMoreGames() const override { return moreGamesAllowed; }
     void setUpStep(int step) override { steps.push_back(step); }
     void showStepHint(int step) override { hints.push_back(step); }
+    bool handIndicationGivesTouches(int step) const override { return step != quietStep; }
     engine::Node* addMoreGamesGrid() override {
         if (!gridOpens) return LevelScene::addMoreGamesGrid();
         engine::Node* grid = engine::Node::create();
@@ -642,6 +644,20 @@ TEST_F(LevelSceneTest, StepPatternCountsStepsAndGivesTouchesBackAfterTheDelay) {
     EXPECT_EQ(level->hints, std::vector<int>{2});
     const int frames = testing_support::runUntil([&] { return level->isTouchEnabled(); }, 100);
     EXPECT_NEAR(frames, 18, 1);
+}
+
+TEST_F(LevelSceneTest, AStepMayArmWithoutGivingTheTouchesBack) {
+    TinyLevel* level = start();
+    level->quietStep = 1;
+    level->ToolEntry();
+    level->HandIndication();
+    EXPECT_EQ(level->hints, std::vector<int>{1}) << "the step is still armed";
+    runSeconds(1.0);
+    EXPECT_FALSE(level->isTouchEnabled());
+
+    level->ToolEntry();
+    level->HandIndication();
+    EXPECT_NEAR(testing_support::runUntil([&] { return level->isTouchEnabled(); }, 100), 18, 1);
 }
 
 }  // namespace

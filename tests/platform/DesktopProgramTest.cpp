@@ -2,6 +2,7 @@
 // job would, and checks what it leaves behind.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,7 +40,7 @@ protected:
     std::string path(const std::string& name) const { return std::string(dir_) + "/" + name; }
 
     /// Runs the program with a fresh data folder (unless the arguments name one).
-    Outcome run(std::vector<std::string> args, const std::string& tag = "run") {
+    Outcome run(std::vector<std::string> args, const std::string& tag = "run", const char* display = nullptr) {
         bool hasData = false;
         for (const auto& a : args) hasData = hasData || a == "--data-dir";
         if (!hasData) {
@@ -56,7 +57,8 @@ protected:
             std::vector<char*> argv{const_cast<char*>(binary_.c_str())};
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
-            unsetenv("DISPLAY");
+            if (display) setenv("DISPLAY", display, 1);
+            else unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("SDL_VIDEODRIVER");
             execv(binary_.c_str(), argv.data());
@@ -136,7 +138,106 @@ TEST_F(DesktopProgramTest, AMonkeyRunGivesTheSameSummaryTwiceForOneSeed) {
     EXPECT_NE(first.find("touches "), std::string::npos) << first;
     EXPECT_NE(first.find("key releases "), std::string::npos) << first;
     EXPECT_NE(first.find("scenes entered "), std::string::npos) << first;
+    EXPECT_NE(first.find("start Splash, "), std::string::npos) << first;
+    EXPECT_NE(first.find("restarts "), std::string::npos) << first;
+    EXPECT_NE(first.find("(Splash "), std::string::npos) << first;
     EXPECT_NE(first.find("nodes alive "), std::string::npos) << first;
+}
+
+std::vector<uint8_t> decodedPixels(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    engine::Image image;
+    if (!engine::FileUtils::readAtFullPath(file, bytes) || !image.initWithImageData(bytes.data(), bytes.size()))
+        return {};
+    return image.getData();
+}
+
+TEST_F(DesktopProgramTest, HeadlessScreenshotsShowTheFrameOfTheirTimeAsWhenEveryFrameIsDrawn) {
+    // The title screen's loading bar moves: a picture of another frame would differ.
+    for (const char* mode : {"skip", "every"}) {
+        std::vector<std::string> args{"--headless", "--seconds", "3", "--screenshot", "1",
+                                      path(std::string(mode) + "-1.png"), "--screenshot", "2.5",
+                                      path(std::string(mode) + "-2.5.png")};
+        if (std::string(mode) == "every") args.push_back("--draw-every-frame");
+        Outcome r = run(args, mode);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const auto skip1 = decodedPixels(path("skip-1.png")), skip25 = decodedPixels(path("skip-2.5.png"));
+    ASSERT_FALSE(skip1.empty());
+    EXPECT_NE(skip1, skip25) << "the two times show the same picture: the test cannot tell frames apart";
+    EXPECT_EQ(skip1, decodedPixels(path("every-1.png")));
+    EXPECT_EQ(skip25, decodedPixels(path("every-2.5.png")));
+}
+
+std::string monkeyLine(const Outcome& r) {
+    auto at = r.out.find("monkey: seed ");
+    return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(DesktopProgramTest, AMonkeyRunStartsTheGameAgainWhenItQuitsAndPlaysToTheEnd) {
+    // Seed 7 finds Back and the exit prompt's Yes twice in 200 s.
+    Outcome r = run({"--headless", "--seconds", "200", "--monkey", "7:LevelSelect"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string line = monkeyLine(r);
+    EXPECT_NE(line.find("frames 12000,"), std::string::npos) << line;
+    const size_t restarts = count(r.err, "the game quit; the monkey starts it again");
+    EXPECT_GE(restarts, 1u) << r.err;
+    EXPECT_NE(line.find("restarts " + std::to_string(restarts) + ","), std::string::npos) << line;
+    // Each start goes to the scene asked for, on the same data folder.
+    EXPECT_EQ(count(r.err, "pellowick: starting in LevelSelect"), restarts + 1) << r.err;
+    EXPECT_EQ(count(r.err, "pellowick: data folder "), 1u);
+    EXPECT_NE(line.find("LevelSelect "), std::string::npos) << line;
+}
+
+TEST_F(DesktopProgramTest, AMonkeyRunStartsInEveryRouterEntry) {
+    const char* entries[] = {"Splash",          "LevelSelect",        "HouseCleaning",  "WaterCleaning",
+                             "RoadCleaning",    "GarbageCollecting",  "GarbageShorting", "Fertilizer_making1",
+                             "PlasticRecycle"};
+    for (const char* entry : entries) {
+        Outcome r = run({"--headless", "--seconds", "2", "--monkey", std::string("3:") + entry}, entry);
+        ASSERT_EQ(r.status, 0) << entry << ": " << r.err;
+        const std::string line = monkeyLine(r);
+        EXPECT_NE(line.find(std::string("start ") + entry + ","), std::string::npos) << line;
+        // The summary names the scene entered (a placeholder's name holds its entry's).
+        const auto names = line.substr(line.find("scenes entered "));
+        EXPECT_NE(names.find(entry), std::string::npos) << line;
+    }
+    Outcome photo = run({"--headless", "--seconds", "1", "--monkey", "3:Photo"}, "photo");
+    EXPECT_EQ(photo.status, 0) << photo.err;
+    Outcome bad = run({"--headless", "--seconds", "1", "--monkey", "3:Nowhere"}, "bad");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("no scene 'Nowhere'; one of Splash, LevelSelect, "), std::string::npos) << bad.err;
+}
+
+TEST_F(DesktopProgramTest, AnAssetsPathThatIsAFileIsCalledOne) {
+    std::ofstream(path("not-a-folder")) << "x";
+    Outcome r = run({"--headless", "--seconds", "0", "--assets", path("not-a-folder"), "--assets", path("gone")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("asset folder " + path("not-a-folder") + " is a regular file, not a folder"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("asset folder " + path("gone") + " does not exist"), std::string::npos) << r.err;
+}
+
+TEST_F(DesktopProgramTest, ADisplayNoServerAnswersEndsHeadlessNotInAnInvisibleWindow) {
+    Outcome r = run({"--seconds", "0.5"}, "nodisplay", ":97");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("pellowick: headless 1024x768"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("pellowick: window "), std::string::npos) << r.err;
+}
+
+TEST_F(DesktopProgramTest, TheHostLogsACallRepeatedUnchangedOnce) {
+    Outcome r = run({"--headless", "--seconds", "20"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The title screen asks for the banner to hide many times a second.
+    EXPECT_LE(count(r.err, "host: hideAd()\n"), 3u) << r.err;
+    EXPECT_NE(r.err.find("host: hideAd() again, "), std::string::npos) << r.err;
 }
 
 TEST_F(DesktopProgramTest, ReplayedInputReachesTheGame) {
@@ -154,6 +255,29 @@ TEST_F(DesktopProgramTest, ABadInputLineStopsTheProgramBeforeItRuns) {
     EXPECT_NE(r.err.find("bad.txt: line 2: unknown event 'poke'"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("frames ("), std::string::npos) << "it ran: " << r.err;
     EXPECT_EQ(r.err.find("appInit"), std::string::npos) << "the game started: " << r.err;
+}
+
+TEST_F(DesktopProgramTest, AnInputThatIsNoScriptFileIsRefusedLikeAMissingOne) {
+    mkdir(path("folder").c_str(), 0755);
+    symlink("/dev/zero", path("zero").c_str());
+    std::ofstream(path("far.txt")) << "0.5 down 1e39 1\n";
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"missing", "cannot read"},
+        {"folder", "not a regular file"},
+        {"zero", "not a regular file"},
+        {"far.txt", "line 1: '1e39' is not an X coordinate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome r = run({"--headless", "--seconds", "1", "--input", path(c.name)});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(path(c.name) + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("frames ("), std::string::npos) << "it ran: " << r.err;
+    }
 }
 
 TEST_F(DesktopProgramTest, CommandLineMistakesAndHelp) {

@@ -147,3 +147,20 @@ TEST_F(DesktopWindowTest, ClosingTheWindowAsksToQuit) {
 }
 
 }  // namespace
+
+TEST(DesktopWindowDrivers, OnlyStandInDriversNobodyAskedForCountAsNoDisplay) {
+    struct Case {
+        const char* driver;
+        const char* asked;
+        bool noDisplay;
+    };
+    const Case cases[] = {
+        {"offscreen", nullptr, true},  {"dummy", nullptr, true},         {"offscreen", "", true},
+        {"offscreen", "x11", true},    {"offscreen", "offscreen", false}, {"dummy", "DUMMY", false},
+        {"offscreen", "x11,offscreen", false}, {"x11", nullptr, false},  {"wayland", "", false},
+        {nullptr, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::DesktopWindow::isUnaskedStandInDriver(c.driver, c.asked), c.noDisplay)
+            << (c.driver ? c.driver : "null") << " asked " << (c.asked ? c.asked : "null");
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -210,6 +211,61 @@ TEST_F(GameLoopTest, MonkeyRunsAreRepeatable) {
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, runOnce(5));
     EXPECT_NE(first, runOnce(6));
+}
+
+TEST_F(GameLoopTest, SkippingUnseenFramesStillDrawsEachScreenshotAtItsTime) {
+    auto* director = engine::Director::getInstance();
+    for (bool seenOnly : {true, false}) {
+        std::vector<uint64_t> drawn, shotOf;
+        director->setDrawFunction([&](engine::Scene*) { drawn.push_back(director->getTotalFrames()); });
+        GameLoop::Hooks hooks;
+        hooks.screenshot = [&](const std::string&) {
+            shotOf.push_back(drawn.empty() ? 0 : drawn.back());
+            return true;
+        };
+        GameLoop loop(hooks);
+        loop.setDrawSeenFramesOnly(seenOnly);
+        const uint64_t start = director->getTotalFrames();
+        loop.addScreenshot(0.5, "a.png");
+        loop.addScreenshot(1.0, "b.png");
+        loop.addScreenshot(1.0, "c.png");  // two pictures of one frame: one drawing
+        loop.addScreenshot(0.0, "first.png");
+        loop.setFrameLimit(120);
+        EXPECT_EQ(loop.run(), 0);
+        // Each picture shows the frame of its time (the director counts on from `start`).
+        std::vector<uint64_t> want{start + 1, start + 30, start + 60, start + 60};
+        std::sort(shotOf.begin(), shotOf.end());
+        EXPECT_EQ(shotOf, want) << "seen only: " << seenOnly;
+        EXPECT_EQ(drawn.size(), seenOnly ? 3u : 120u);
+        EXPECT_TRUE(director->isDrawingEnabled()) << "drawing left off after the run";
+    }
+}
+
+TEST_F(GameLoopTest, AnEndedGameIsRestartedWhileTheHookSaysSo) {
+    auto* director = engine::Director::getInstance();
+    int restarts = 0;
+    std::vector<uint64_t> endedAt;
+    GameLoop* current = nullptr;
+    GameLoop::Hooks hooks;
+    hooks.beforeStep = [&](uint64_t frame) {
+        if (frame % 50 == 49) {
+            endedAt.push_back(frame);
+            director->end();
+        }
+    };
+    hooks.restartGame = [&] {
+        director->reset();
+        director->runWithScene(engine::Scene::create());
+        return ++restarts < 3;
+    };
+    GameLoop loop(hooks);
+    current = &loop;
+    loop.setFrameLimit(1000);
+    EXPECT_EQ(loop.run(), 0);
+    EXPECT_EQ(loop.end(), GameLoop::End::GameEnded);
+    EXPECT_EQ(loop.restarts(), 2u);
+    EXPECT_EQ(current->frames(), 150u);  // the third end is the run's
+    EXPECT_EQ(endedAt, (std::vector<uint64_t>{49, 99, 149}));
 }
 
 TEST(GameLoopTiming, FrameNumbersForTimes) {

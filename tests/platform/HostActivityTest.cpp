@@ -232,4 +232,23 @@ TEST_F(HostActivityTest, UninstallingRemovesTheHostClass) {
     EXPECT_FALSE(AdmobHelper::isInternetConnected());
 }
 
+TEST_F(HostActivityTest, ACallRepeatedUnchangedIsLoggedOnceWithItsCountWhenAnotherComes) {
+    HostActivity& host = start();
+    frames(2);
+    lines_.clear();
+    const size_t before = host.calls().size();
+    for (int i = 0; i < 5; ++i) AdmobHelper::hideAd();
+    AdmobHelper::showAd();
+    AdmobHelper::hideAd();
+    std::vector<std::string> hostLines;
+    for (const auto& l : lines_)
+        if (l.rfind("host: ", 0) == 0) hostLines.push_back(l);
+    EXPECT_EQ(hostLines, (std::vector<std::string>{"host: hideAd()", "host: hideAd() again, 4 more times",
+                                                   "host: showAd()", "host: hideAd()"}));
+    EXPECT_EQ(host.calls().size() - before, 7u) << "every call is still recorded";
+    AdmobHelper::hideAd();
+    host_.reset();  // the end of the run tells the repeats still untold
+    EXPECT_EQ(lines_.back(), "host: hideAd() again, 1 more time");
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -72,6 +74,10 @@ TEST(InputScript, BadLinesNameTheirLineNumber) {
         {"1 down 3 4 5", "unexpected '5'"},
         {"1 key now", "unexpected 'now'"},
         {"1 down 3 inf", "not a Y"},
+        // Finite as doubles, not as the floats a touch point is kept in.
+        {"1 down 1e39 4", "not an X"},
+        {"1 move 3 -1e39", "not a Y"},
+        {"1e39 key", "not a time"},
     };
     for (const Case& c : cases) {
         std::vector<InputEvent> events;
@@ -104,6 +110,36 @@ TEST(InputScript, LoadNamesTheFile) {
     unlink(good.c_str());
     unlink(bad.c_str());
     rmdir(dir);
+}
+
+TEST(InputScript, OnlyRegularFilesWithinTheCapAreRead) {
+    char dir[] = "/tmp/inputscript-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string root = dir;
+    const std::string sparse = root + "/sparse.txt", fifo = root + "/fifo.txt", zero = root + "/zero.txt";
+    std::ofstream(sparse) << "0.25 down 1 2\n";
+    std::filesystem::resize_file(sparse, InputScript::kMaxFileBytes + 1);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    struct Case {
+        std::string path;
+        const char* mentions;
+    } cases[] = {
+        {root, "not a regular file"},
+        {fifo, "not a regular file"},
+        {zero, "not a regular file"},
+        {sparse, "larger than the size allowed"},
+        {root + "/missing.txt", "cannot read"},
+    };
+    for (const Case& c : cases) {
+        std::vector<InputEvent> events{{1, Kind::Key, 0, 0}};
+        std::string error;
+        EXPECT_FALSE(InputScript::load(c.path, events, error)) << c.path;
+        EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_TRUE(events.empty());
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

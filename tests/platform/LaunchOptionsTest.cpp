@@ -108,3 +108,34 @@ TEST(LaunchOptions, AcceptedSizes) {
 }
 
 }  // namespace
+
+TEST(LaunchOptions, AMonkeyStartsInANamedRouterEntryOrTheTitle) {
+    struct Case {
+        const char* value;
+        bool ok;
+        const char* startScene;
+    };
+    const Case cases[] = {
+        {"5", true, ""},
+        {"5:LevelSelect", true, "LevelSelect"},
+        {"5:PlasticRecycle", true, "PlasticRecycle"},
+        {"5:Splash", true, "Splash"},
+        {"5:", false, ""},
+        {"5:levelselect", false, ""},
+        {"5:Nowhere", false, ""},
+        {":LevelSelect", false, ""},
+        {"5:LevelSelect:2", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto o = parse({"--monkey", c.value}, &error);
+        ASSERT_EQ(o.has_value(), c.ok) << c.value << ": " << error;
+        if (o) EXPECT_EQ(o->startScene, c.startScene) << c.value;
+        else EXPECT_NE(error.find("--monkey"), std::string::npos) << error;
+    }
+    auto drawn = parse({"--headless", "--draw-every-frame"});
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(drawn->drawEveryFrame);
+    EXPECT_FALSE(parse({"--headless"})->drawEveryFrame);
+    EXPECT_NE(LaunchOptions::usage("p").find("--draw-every-frame"), std::string::npos);
+}

@@ -47,8 +47,9 @@ TEST_F(LoadingScreenTest, RoutesByTagOnItsFirstTick) {
         runFrames(1);
         EXPECT_EQ(LevelNumber, r.levelNumber);
         EXPECT_EQ(indexScene, r.fades ? 1 : 0);
-        // The pop-up leaves its mode as it was; a level may open its own intro later.
-        EXPECT_EQ(AlertIndexEx, ExtraLoadingScreen);
+        // The pop-up leaves its mode as it was; only a level that opens its story from
+        // set-up has set its own mode by now.
+        EXPECT_TRUE(AlertIndexEx == ExtraLoadingScreen || AlertIndexEx == ExtraStoryIntro) << AlertIndexEx;
         runFrames(1);
         EXPECT_EQ(director()->isInTransition(), r.fades);
         runSeconds(1.0);

@@ -1,4 +1,5 @@
-// The one translation unit holding the stb image decoder and encoder.
+// Decoding goes through libpng and libjpeg-turbo; the stb writer only encodes
+// pixels the program made itself.
 #include "engine/render/Image.h"
 
 #include <algorithm>
@@ -8,13 +9,9 @@
 
 #include "engine/services/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/render/JpegDecoder.h"
+#include "engine/render/PngDecoder.h"
 
-// Only the formats the game ships; everything else is refused at the header.
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
-#define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
 #pragma GCC diagnostic push
@@ -22,7 +19,6 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#include <stb_image.h>
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
@@ -72,26 +68,26 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
         log("Image: no image data (%zu bytes)", size);
         return false;
     }
-    int len = static_cast<int>(size);
-    int w = 0, h = 0, channels = 0;
-    // Read the header first so a hostile size never reaches the allocator.
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels)) {
-        log("Image: not a PNG or JPEG image (%s)", stbi_failure_reason());
+    int w = 0, h = 0;
+    std::string why;
+    bool ok = false;
+    // Only the formats the game ships; both decoders read the header first, so a
+    // hostile size never reaches the allocator.
+    if (PngDecoder::isPng(data, size)) {
+        ok = PngDecoder::decode(data, size, kMaxSide, w, h, pixels_, why);
+    } else if (JpegDecoder::isJpeg(data, size)) {
+        ok = JpegDecoder::decode(data, size, kMaxSide, w, h, pixels_, why);
+    } else {
+        log("Image: not a PNG or JPEG image (%zu bytes)", size);
         return false;
     }
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-        log("Image: refused %dx%d image (largest side allowed %d)", w, h, kMaxSide);
-        return false;
-    }
-    unsigned char* decoded = stbi_load_from_memory(data, len, &w, &h, &channels, 4);
-    if (!decoded) {
-        log("Image: decode failed (%s)", stbi_failure_reason());
+    if (!ok) {
+        log("Image: decode failed (%s)", why.c_str());
+        pixels_.clear();
         return false;
     }
     width_ = w;
     height_ = h;
-    pixels_.assign(decoded, decoded + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(decoded);
     return true;
 }
 

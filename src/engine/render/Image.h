@@ -1,4 +1,5 @@
 // Image: decoded RGBA8 pixels (row 0 at the top) and PNG/JPEG encoding.
+// PNG decodes through libpng, JPEG through libjpeg-turbo (see PngDecoder, JpegDecoder).
 //
 // Decoding never trusts the bytes: truncated or garbage data, or a picture
 // larger than kMaxSide on a side, fails with one log line and leaves the

@@ -1,21 +1,17 @@
 #include "engine/render/ParticleConfig.h"
 
 #include <tinyxml2.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "engine/services/FileUtils.h"
 #include "engine/base/Log.h"
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb_image.h>  // its inflater, for the embedded texture (implementation lives in Image.cpp)
-#pragma GCC diagnostic pop
 
 namespace engine {
 namespace {
@@ -106,22 +102,38 @@ std::vector<uint8_t> base64Decode(const std::string& text) {
     return out;
 }
 
-// Returns the offset of the deflate stream inside a gzip member, or 0 when the header is bad.
-size_t gzipPayloadOffset(const std::vector<uint8_t>& b) {
-    if (b.size() < 18 || b[0] != 0x1f || b[1] != 0x8b || b[2] != 8) return 0;
-    uint8_t flags = b[3];
-    size_t pos = 10;
-    if (flags & 4) {  // extra field
-        if (pos + 2 > b.size()) return 0;
-        pos += 2 + (b[pos] | (b[pos + 1] << 8));
+enum class Inflated { Ok, NotGzip, TooLarge };
+
+/// Inflates a gzip member into out, stopping as soon as it would pass `cap` bytes:
+/// a small file can claim gigabytes.
+Inflated inflateGzip(const std::vector<uint8_t>& packed, size_t cap, std::vector<uint8_t>& out) {
+    out.clear();
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return Inflated::NotGzip;  // 16: gzip wrapping only
+    z.next_in = const_cast<Bytef*>(packed.data());
+    z.avail_in = static_cast<uInt>(packed.size());
+    uint8_t chunk[64 * 1024];
+    Inflated result = Inflated::NotGzip;
+    for (;;) {
+        z.next_out = chunk;
+        z.avail_out = sizeof chunk;
+        int rc = inflate(&z, Z_NO_FLUSH);
+        size_t produced = sizeof chunk - z.avail_out;
+        if (rc != Z_OK && rc != Z_STREAM_END) break;
+        if (out.size() + produced > cap) {
+            result = Inflated::TooLarge;
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + produced);
+        if (rc == Z_STREAM_END) {
+            result = Inflated::Ok;
+            break;
+        }
+        if (produced == 0 && z.avail_in == 0) break;  // cut short
     }
-    for (int bit : {8, 16}) {  // file name, comment: zero-terminated
-        if (!(flags & bit)) continue;
-        while (pos < b.size() && b[pos] != 0) ++pos;
-        ++pos;
-    }
-    if (flags & 2) pos += 2;  // header crc
-    return pos < b.size() ? pos : 0;
+    inflateEnd(&z);
+    if (result != Inflated::Ok) out.clear();
+    return result;
 }
 
 }  // namespace
@@ -199,7 +211,9 @@ bool ParticleConfig::loadFromFile(const std::string& name, ParticleConfig& out) 
     out = ParticleConfig();
     std::string path = FileUtils::getInstance().fullPathForFilename(name);
     if (path.empty()) {
-        log("ParticleConfig: particle file %s not found", name.c_str());
+        // Once a name, as for missing sounds: scenes ask for their effects on every use.
+        static std::set<std::string> reported;
+        if (reported.insert(name).second) log("ParticleConfig: particle file %s not found", name.c_str());
         return false;
     }
     return parse(FileUtils::getInstance().getStringFromFile(path), name, out);
@@ -213,18 +227,14 @@ std::vector<uint8_t> ParticleConfig::decodeEmbeddedImage() const {
     }
     // Some editors store the picture unpacked.
     if (packed.size() > 8 && (packed[0] == 0x89 || packed[0] == 0xff)) return packed;
-    size_t offset = gzipPayloadOffset(packed);
-    if (offset == 0) {
-        log("ParticleConfig: embedded texture is not gzip data");
-        return {};
-    }
-    int len = 0;
-    char* raw = stbi_zlib_decode_noheader_malloc(reinterpret_cast<const char*>(packed.data() + offset),
-                                                 static_cast<int>(packed.size() - offset), &len);
     std::vector<uint8_t> out;
-    if (raw && len > 0 && static_cast<size_t>(len) <= kMaxEmbeddedBytes) out.assign(raw, raw + len);
-    std::free(raw);  // stb allocates with malloc
-    if (out.empty()) log("ParticleConfig: embedded texture does not inflate");
+    switch (inflateGzip(packed, kMaxEmbeddedBytes, out)) {
+        case Inflated::Ok: break;
+        case Inflated::NotGzip: log("ParticleConfig: embedded texture is not gzip data, or is cut short"); break;
+        case Inflated::TooLarge:
+            log("ParticleConfig: embedded texture inflates past %zu bytes; ignored", kMaxEmbeddedBytes);
+            break;
+    }
     return out;
 }
 

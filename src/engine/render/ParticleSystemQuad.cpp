@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/scene/Director.h"
 #include "engine/services/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/base/Log.h"
@@ -20,6 +21,15 @@ constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 float randomMinus1To1() { return static_cast<float>(random32()) / 4294967295.0f * 2.0f - 1.0f; }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+/// The largest particle worth drawing: twice the longer side of the screen, in design
+/// units. Anything larger only costs memory (a software renderer makes a surface of
+/// the particle's size to turn it).
+float largestParticleSize() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    const float side = std::max(visible.width, visible.height);
+    return side > 0.0f ? 2.0f * side : 4096.0f;
+}
 
 Color4F varied(const Color4F& base, const Color4F& var) {
     return {clamp01(base.r + var.r * randomMinus1To1()), clamp01(base.g + var.g * randomMinus1To1()),
@@ -154,9 +164,10 @@ void ParticleSystemQuad::emitOne() {
     p.deltaColor = {(end.r - p.color.r) / life, (end.g - p.color.g) / life, (end.b - p.color.b) / life,
                     (end.a - p.color.a) / life};
 
-    p.size = std::max(0.0f, c.startSize + c.startSizeVar * randomMinus1To1());
+    const float largest = largestParticleSize();
+    p.size = std::clamp(c.startSize + c.startSizeVar * randomMinus1To1(), 0.0f, largest);
     if (c.endSize != ParticleConfig::SAME_AS_START) {
-        float endSize = std::max(0.0f, c.endSize + c.endSizeVar * randomMinus1To1());
+        float endSize = std::clamp(c.endSize + c.endSizeVar * randomMinus1To1(), 0.0f, largest);
         p.deltaSize = (endSize - p.size) / life;
     }
     p.spin = c.startSpin + c.startSpinVar * randomMinus1To1();
@@ -183,7 +194,7 @@ void ParticleSystemQuad::emitOne() {
     particles_.push_back(p);
 }
 
-void ParticleSystemQuad::advance(Particle& p, float dt) const {
+void ParticleSystemQuad::advance(Particle& p, float dt, float largestSize) const {
     if (config_.mode == ParticleConfig::Mode::GRAVITY) {
         Vec2 radial;
         if (p.pos.x != 0.0f || p.pos.y != 0.0f) radial = p.pos / p.pos.length();
@@ -200,7 +211,7 @@ void ParticleSystemQuad::advance(Particle& p, float dt) const {
     p.color.g += p.deltaColor.g * dt;
     p.color.b += p.deltaColor.b * dt;
     p.color.a += p.deltaColor.a * dt;
-    p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+    p.size = std::clamp(p.size + p.deltaSize * dt, 0.0f, largestSize);
     p.spin += p.deltaSpin * dt;
 }
 
@@ -222,9 +233,10 @@ void ParticleSystemQuad::update(float dt) {
         elapsed_ += dt;
         if (config_.duration >= 0.0f && elapsed_ > config_.duration) stopSystem();
     }
+    const float largest = largestParticleSize();
     for (Particle& p : particles_) {
         p.timeToLive -= dt;
-        if (p.timeToLive > 0.0f) advance(p, dt);
+        if (p.timeToLive > 0.0f) advance(p, dt, largest);
     }
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
                                     [](const Particle& p) { return p.timeToLive <= 0.0f; }),

@@ -5,7 +5,8 @@
 // runs. A finite system (duration >= 0) stops emitting after its duration;
 // its last particles live out their lives, then it stays in the scene, empty,
 // unless autoRemoveOnFinish is on (off by default). A missing or broken file
-// gives an empty system and a log line.
+// gives an empty system and a log line. A particle is never larger than twice
+// the longer side of the screen, whatever its file says.
 //
 // Position types: FREE (the default) leaves emitted particles where they were
 // emitted in the world when the node moves; RELATIVE moves them with the
@@ -93,7 +94,7 @@ protected:
 private:
     void loadTextureFromConfig(const std::string& plistName);
     void emitOne();
-    void advance(Particle& p, float dt) const;
+    void advance(Particle& p, float dt, float largestSize) const;
 
     ParticleConfig config_;
     bool loaded_ = false;

@@ -15,6 +15,7 @@
 #include "engine/ui/Label.h"
 #include "engine/base/Log.h"
 #include "engine/render/ParticleSystemQuad.h"
+#include "engine/render/ScreenBounds.h"
 #include "engine/ui/ProgressTimer.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
@@ -230,7 +231,26 @@ void Renderer::setClip(const Clip& clip) {
 
 // --- textures -------------------------------------------------------------------
 
-SDL_Texture* Renderer::textureFor(Texture2D* texture) {
+namespace {
+
+void scanPixels(const std::vector<uint8_t>& rgba, size_t pixels, bool& opaque, bool& oneColour, Color4B& colour) {
+    opaque = true;
+    oneColour = true;
+    uint32_t first = 0;
+    std::memcpy(&first, rgba.data(), 4);
+    colour = {rgba[0], rgba[1], rgba[2], rgba[3]};
+    for (size_t i = 0; i < pixels && (opaque || oneColour); ++i) {
+        const uint8_t* p = &rgba[i * 4];
+        uint32_t v = 0;
+        std::memcpy(&v, p, 4);
+        if (p[3] != 255) opaque = false;
+        if (v != first) oneColour = false;
+    }
+}
+
+}  // namespace
+
+const Renderer::CachedTexture* Renderer::cachedFor(Texture2D* texture) {
     if (!texture || texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0) return nullptr;
     CachedTexture& cached = textures_[texture];
     cached.lastUsedFrame = frame_;
@@ -238,24 +258,33 @@ SDL_Texture* Renderer::textureFor(Texture2D* texture) {
     if (cached.texture && cached.version == texture->getVersion()) {
         int tw = 0, th = 0;
         SDL_QueryTexture(cached.texture, nullptr, nullptr, &tw, &th);
-        if (tw == w && th == h) return cached.texture;
+        if (tw == w && th == h) return &cached;
     }
     if (cached.texture) SDL_DestroyTexture(cached.texture);
     cached.texture = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STATIC, w, h);
     cached.version = texture->getVersion();
+    cached.opaque = false;
+    cached.oneColour = false;
     if (!cached.texture) {
         log("Renderer: cannot make a %dx%d texture: %s", w, h, SDL_GetError());
         textures_.erase(texture);
         return nullptr;
     }
     const std::vector<uint8_t>& rgba = texture->getPixels();
-    if (rgba.size() >= static_cast<size_t>(w) * h * 4) {
-        std::vector<uint8_t> converted(static_cast<size_t>(w) * h * 4);
+    const size_t pixels = static_cast<size_t>(w) * h;
+    if (rgba.size() >= pixels * 4) {
+        std::vector<uint8_t> converted(pixels * 4);
         SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4, textureFormat_, converted.data(), w * 4);
         SDL_UpdateTexture(cached.texture, nullptr, converted.data(), w * 4);
+        scanPixels(rgba, pixels, cached.opaque, cached.oneColour, cached.colour);
     }
     ++stats_.textureUploads;
-    return cached.texture;
+    return &cached;
+}
+
+SDL_Texture* Renderer::textureFor(Texture2D* texture) {
+    const CachedTexture* cached = cachedFor(texture);
+    return cached ? cached->texture : nullptr;
 }
 
 void Renderer::evictOldTextures() {
@@ -284,6 +313,7 @@ void Renderer::addTriangles(Texture2D* texture, bool additive, const AffineTrans
     const AffineTransform screen = toScreen(m);
     int base = static_cast<int>(batchVertices_.size());
     SDL_Color sdlColor{color.r, color.g, color.b, color.a};
+    ScreenBounds bounds;
     for (size_t i = 0; i < count; ++i) {
         const Vertex& v = verts[i];
         SDL_Vertex out;
@@ -292,6 +322,11 @@ void Renderer::addTriangles(Texture2D* texture, bool additive, const AffineTrans
         out.color = sdlColor;
         out.tex_coord = {v.u, v.v};
         batchVertices_.push_back(out);
+        bounds.add(p.x, p.y);
+    }
+    if (!bounds.drawableOn(static_cast<float>(getOutputWidth()), static_cast<float>(getOutputHeight()))) {
+        batchVertices_.resize(static_cast<size_t>(base));
+        return;
     }
     for (size_t i = 0; i < indexCount; ++i) batchIndices_.push_back(base + indices[i]);
     stats_.triangles += indexCount / 3;
@@ -317,9 +352,16 @@ bool Renderer::copyRotatedRect(Texture2D* texture, bool additive, const AffineTr
     const AffineTransform screen = toScreen(m);
     Vec2 p0 = screen.apply(Vec2(q[0].x, q[0].y)), p1 = screen.apply(Vec2(q[1].x, q[1].y));
     Vec2 p2 = screen.apply(Vec2(q[2].x, q[2].y)), p3 = screen.apply(Vec2(q[3].x, q[3].y));
+    const float outW = static_cast<float>(getOutputWidth()), outH = static_cast<float>(getOutputHeight());
+    ScreenBounds bounds;
+    for (const Vec2& p : {p0, p1, p2, p3}) bounds.add(p.x, p.y);
+    if (!bounds.drawableOn(outW, outH)) return true;  // nothing of it shows: drawn
     Vec2 across = p1 - p0, up = p3 - p0;
     float w = across.length(), h = up.length();
     if (w < 0.5f || h < 0.5f) return false;
+    // SDL turns a copy through a surface of the copy's own size; larger than the target,
+    // triangles (cut to the target) are cheaper.
+    if (w > 2.0f * std::max(outW, outH) || h > 2.0f * std::max(outW, outH)) return false;
     if (std::fabs(across.dot(up)) > 1e-3f * w * h) return false;  // skewed: not a rectangle
 
     // The texels the quad shows, with mirrorings, from its corner coordinates.
@@ -343,14 +385,22 @@ bool Renderer::copyRotatedRect(Texture2D* texture, bool additive, const AffineTr
     Vec2 centre = (p0 + p2) * 0.5f;
     SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
 
-    SDL_Texture* sdlTexture = textureFor(texture);
-    if (!sdlTexture) return true;
+    const CachedTexture* cached = cachedFor(texture);
+    if (!cached) return true;
+    SDL_Texture* sdlTexture = cached->texture;
     flush();
-    SDL_SetTextureBlendMode(sdlTexture, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    double degrees = angle * 180.0 / std::numbers::pi;
+    const bool unturned = std::fabs(degrees) < 1e-3;
+    const bool upright = unturned && flip == SDL_FLIP_NONE;
+    if (unturned && !additive && fillInsteadOfCopy(*cached, dst, color)) return true;
+    // A blend of full-alpha pixels at full opacity is a copy; SDL's blend loop still costs
+    // several times a copy. (Turned copies keep blending: their corners are transparent.)
+    const bool plain = copyShortcuts_ && upright && !additive && cached->opaque && color.a == 255;
+    SDL_SetTextureBlendMode(sdlTexture, additive ? SDL_BLENDMODE_ADD : plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(sdlTexture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(sdlTexture, color.a);
-    double degrees = angle * 180.0 / std::numbers::pi;
-    if (flip == SDL_FLIP_NONE && std::fabs(degrees) < 1e-3)
+    if (plain) ++stats_.plainCopies;
+    if (upright)
         SDL_RenderCopyF(renderer_, sdlTexture, &src, &dst);  // upright: a plain blit
     else
         SDL_RenderCopyExF(renderer_, sdlTexture, &src, &dst, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
@@ -359,6 +409,22 @@ bool Renderer::copyRotatedRect(Texture2D* texture, bool additive, const AffineTr
     SDL_SetTextureAlphaMod(sdlTexture, 255);
     stats_.triangles += 2;
     ++stats_.drawCalls;
+    return true;
+}
+
+bool Renderer::fillInsteadOfCopy(const CachedTexture& cached, const SDL_FRect& dst, Color4B color) {
+    if (!copyShortcuts_ || !cached.oneColour || cached.colour.a != 255) return false;
+    // SDL tints a texel by c * tint / 255; only where that is exact whatever its rounding
+    // (a channel of 0 or 255, or no tint on it) is the fill's colour the copy's colour.
+    auto exact = [](uint8_t texel, uint8_t tint) { return texel == 0 || texel == 255 || tint == 255; };
+    const Color4B& t = cached.colour;
+    if (!exact(t.r, color.r) || !exact(t.g, color.g) || !exact(t.b, color.b)) return false;
+    SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, mul255(t.r, color.r), mul255(t.g, color.g), mul255(t.b, color.b), color.a);
+    SDL_RenderFillRectF(renderer_, &dst);
+    stats_.triangles += 2;
+    ++stats_.drawCalls;
+    ++stats_.filledRects;
     return true;
 }
 

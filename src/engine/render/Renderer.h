@@ -19,6 +19,11 @@
 // rotation, no skew) goes through SDL_RenderCopyEx: there SDL rotates and
 // blends a rectangle about twice as fast as it fills two blended triangles.
 // Everything else (and every quad on a hardware renderer) is SDL_RenderGeometry.
+// Two more shortcuts there skip blending work that cannot change a pixel: an
+// upright copy of a texture with no transparent pixel, at full opacity, is a
+// plain copy; an upright rectangle of one colour (the dimming sheet behind the
+// pop-ups) is a filled rectangle of that colour and opacity. Both give the
+// pixels the blended copy gives.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,6 +37,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -51,6 +57,8 @@ public:
         size_t triangles = 0;
         size_t drawCalls = 0;
         size_t textureUploads = 0;
+        size_t plainCopies = 0;  ///< opaque upright copies drawn without blending
+        size_t filledRects = 0;  ///< single-colour upright quads drawn as filled rectangles
     };
 
     Renderer();
@@ -78,6 +86,9 @@ public:
     /// off draws every quad as triangles, as on a hardware renderer.
     void setRectCopies(bool on) { rectCopies_ = on; }
     bool isRectCopies() const { return rectCopies_; }
+    /// On a software renderer with rect copies, the plain-copy and filled-rectangle
+    /// shortcuts (on by default); off blends every copy, as SDL would.
+    void setCopyShortcuts(bool on) { copyShortcuts_ = on; }
 
     /// One frame: clear, then the scene (for a fade, the scene shown now and the fade colour over it).
     void drawFrame(Scene* scene);
@@ -108,6 +119,9 @@ private:
         SDL_Texture* texture = nullptr;
         uint64_t version = 0;
         uint64_t lastUsedFrame = 0;
+        bool opaque = false;   ///< no pixel below full alpha
+        bool oneColour = false;  ///< every pixel the same
+        Color4B colour;        ///< that colour, when oneColour
     };
     struct Clip {
         bool on = false;
@@ -136,7 +150,11 @@ private:
     /// Node space -> output pixels (y down).
     AffineTransform toScreen(const AffineTransform& nodeToWorld) const;
     void flush();
+    /// The texture's SDL side, made or remade as needed; null when it cannot be had.
+    const CachedTexture* cachedFor(Texture2D* texture);
     SDL_Texture* textureFor(Texture2D* texture);
+    /// Draws an upright one-colour copy as a filled rectangle; false when that would change pixels.
+    bool fillInsteadOfCopy(const CachedTexture& cached, const SDL_FRect& dst, Color4B color);
     void evictOldTextures();
     Clip clipFor(Node* node) const;
     void setClip(const Clip& clip);
@@ -149,6 +167,7 @@ private:
     uint32_t textureFormat_ = 0;
     bool software_ = false;
     bool rectCopies_ = true;
+    bool copyShortcuts_ = true;
     Color4B clearColor_{0, 0, 0, 255};
     Rect view_;
     uint64_t frame_ = 0;

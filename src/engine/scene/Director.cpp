@@ -36,7 +36,7 @@ void Director::runWithScene(Scene* scene) {
     scene->retain();
     runningScene_ = scene;
     scene->onEnter();
-    noteSceneEntered();
+    noteSceneEntered(scene);
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -54,6 +54,30 @@ void Director::replaceScene(Scene* scene) {
         return;
     }
     assignRetained(nextScene_, scene);
+}
+
+namespace {
+
+// What a scene shows: a fade stands for the scene it fades to, and a plain scene
+// for the layer that makes it a screen (createScene wraps one in a Scene).
+std::string sceneName(const Scene* scene) {
+    if (const auto* fade = dynamic_cast<const TransitionFade*>(scene); fade && fade->getInScene())
+        scene = fade->getInScene();
+    const std::string own = scene->className();
+    const auto& children = scene->getChildren();
+    return own == "Scene" && !children.empty() ? children.front()->className() : own;
+}
+
+}  // namespace
+
+void Director::noteSceneEntered(const Scene* scene) {
+    ++scenesEntered_;
+    if (!scene) return;
+    const std::string name = sceneName(scene);
+    auto it = std::find_if(sceneEntries_.begin(), sceneEntries_.end(),
+                           [&](const auto& entry) { return entry.first == name; });
+    if (it == sceneEntries_.end()) sceneEntries_.emplace_back(name, 1);
+    else ++it->second;
 }
 
 bool Director::isInTransition() const {
@@ -95,7 +119,7 @@ void Director::setNextScene() {
         old->release();
     }
     next->onEnter();
-    noteSceneEntered();
+    noteSceneEntered(next);
 }
 
 void Director::startTransition(Scene* transition) {
@@ -108,7 +132,7 @@ void Director::startTransition(Scene* transition) {
     releaseTouches(true);
     eventDispatcher_.setEnabled(false);
     fade->onEnter();
-    noteSceneEntered();
+    noteSceneEntered(fade);
 }
 
 void Director::completeTransition() {
@@ -143,7 +167,7 @@ void Director::mainLoop(float dt) {
         fade->advance(dt);
         completeTransition();
     }
-    if (draw_ && runningScene_) draw_(runningScene_);
+    if (draw_ && drawingEnabled_ && runningScene_) draw_(runningScene_);
     AutoreleasePool::current().drain();
 }
 
@@ -310,8 +334,10 @@ void Director::reset() {
     animationInterval_ = 1.0 / 60.0;
     totalFrames_ = 0;
     scenesEntered_ = 0;
+    sceneEntries_.clear();
     gameTime_ = 0.0;
     draw_ = nullptr;
+    drawingEnabled_ = true;
 }
 
 }  // namespace engine

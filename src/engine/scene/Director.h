@@ -10,7 +10,7 @@
 //   4. actions step, then 5. scheduled callbacks run (both skipped while paused);
 //   6. a running fade advances, from the frame it is swapped in (also while
 //      paused, so a pause can never leave input switched off behind a fade);
-//   7. the draw function, when set and a scene runs;  8. the autorelease pool drains.
+//   7. the draw function, when set, drawing is on and a scene runs;  8. the autorelease pool drains.
 // Actions and callbacks added during frame N (or between frames N and N+1)
 // first advance in frame N+1. So a 1 s fade asked for between frames N and
 // N+1 is swapped in and starts in frame N+1 and ends in frame N+60, the
@@ -22,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actions/ActionManager.h"
@@ -70,7 +72,10 @@ public:
     bool isInTransition() const;
     /// Number of scenes that have entered since start (for test summaries).
     uint64_t getScenesEntered() const { return scenesEntered_; }
-    void noteSceneEntered() { ++scenesEntered_; }
+    /// Counts an entry, under the scene's class name when one is given.
+    void noteSceneEntered(const Scene* scene = nullptr);
+    /// Entries since start by scene class name, in the order each name first entered.
+    const std::vector<std::pair<std::string, uint64_t>>& getSceneEntries() const { return sceneEntries_; }
 
     // --- loop -------------------------------------------------------------------
     /// One frame: queued work, input, scene swap, actions, schedules, draw, pool drain.
@@ -95,6 +100,10 @@ public:
 
     /// The drawing step of mainLoop; set by the renderer.
     void setDrawFunction(std::function<void(Scene*)> draw) { draw_ = std::move(draw); }
+    /// Off: mainLoop skips its drawing step (headless frames nobody will look at).
+    /// Render textures the game draws into are not affected. On by default.
+    void setDrawingEnabled(bool on) { drawingEnabled_ = on; }
+    bool isDrawingEnabled() const { return drawingEnabled_; }
 
     // --- input (from the platform or tests, view pixels, top-left origin) --------
     // Queued and delivered in the next frame's input step. During a fade the
@@ -151,8 +160,10 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     uint64_t totalFrames_ = 0;
     uint64_t scenesEntered_ = 0;
+    std::vector<std::pair<std::string, uint64_t>> sceneEntries_;
     double gameTime_ = 0.0;
     std::function<void(Scene*)> draw_;
+    bool drawingEnabled_ = true;
     std::map<int, Touch*> touches_;
     std::set<int> ignoredTouches_;
     std::vector<InputEvent> inputQueue_;

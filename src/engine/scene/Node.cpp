@@ -50,6 +50,7 @@ Node::~Node() {
     children.swap(children_);
     for (Node* child : children) {
         child->parent_ = nullptr;
+        child->worldChanged();
         child->release();
     }
 }
@@ -68,30 +69,62 @@ bool Node::init() { return true; }
 
 // --- geometry ----------------------------------------------------------------
 
-void Node::setPosition(const Vec2& p) { position_ = p; }
+void Node::setPosition(const Vec2& p) {
+    if (p == position_) return;
+    position_ = p;
+    geometryChanged();
+}
 
-void Node::setAnchorPoint(const Vec2& a) { anchorPoint_ = a; }
+void Node::setAnchorPoint(const Vec2& a) {
+    if (a == anchorPoint_) return;
+    anchorPoint_ = a;
+    geometryChanged();
+}
 
 Vec2 Node::getAnchorPointInPoints() const {
     return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
 }
 
-void Node::setContentSize(const Size& s) { contentSize_ = s; }
-
-void Node::setScale(float s) {
-    scaleX_ = s;
-    scaleY_ = s;
+void Node::setContentSize(const Size& s) {
+    if (s == contentSize_) return;
+    contentSize_ = s;
+    geometryChanged();
 }
+
+void Node::setScale(float s) { setScale(s, s); }
 
 void Node::setScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_) return;
     scaleX_ = sx;
     scaleY_ = sy;
+    geometryChanged();
 }
 
-void Node::setScaleX(float sx) { scaleX_ = sx; }
-void Node::setScaleY(float sy) { scaleY_ = sy; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorPointForPosition_ = ignore; }
+void Node::setScaleX(float sx) { setScale(sx, scaleY_); }
+void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
+
+void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
+    rotation_ = degrees;
+    geometryChanged();
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == ignoreAnchorPointForPosition_) return;
+    ignoreAnchorPointForPosition_ = ignore;
+    geometryChanged();
+}
+
+void Node::geometryChanged() {
+    toParentStale_ = true;
+    worldChanged();
+}
+
+void Node::worldChanged() {
+    if (toWorldStale_) return;  // its subtree is marked already
+    toWorldStale_ = true;
+    for (Node* child : children_) child->worldChanged();
+}
 
 void Node::coverVisibleArea() {
     setIgnoreAnchorPointForPosition(true);
@@ -183,6 +216,7 @@ void Node::insertChild(Node* child, int localZOrder) {
     if (!canAdopt(child)) return;
     child->retain();
     child->parent_ = this;
+    child->worldChanged();
     child->localZOrder_ = localZOrder;
     child->orderOfArrival_ = g_nextArrival++;
     children_.push_back(child);
@@ -208,6 +242,7 @@ void Node::letGo(Node* child, bool cleanup) {
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
     child->parent_ = nullptr;
+    child->worldChanged();
     child->updateDisplayedOpacity(255);
     child->release();
 }
@@ -259,23 +294,28 @@ Node* Node::getChildByName(const std::string& name) const {
 // --- transforms ------------------------------------------------------------------------
 
 AffineTransform Node::getNodeToParentTransform() const {
+    if (!toParentStale_) return toParent_;
     Vec2 anchor = getAnchorPointInPoints();
     Vec2 place = position_;
     // Layers and scenes put their bottom-left corner at the position, yet still
     // scale and rotate about the anchor.
     if (ignoreAnchorPointForPosition_) place += anchor;
-    return AffineTransform::translation(place.x, place.y)
-        .concat(AffineTransform::rotationClockwise(rotation_))
-        .concat(AffineTransform::scaling(scaleX_, scaleY_))
-        .concat(AffineTransform::translation(-anchor.x, -anchor.y));
+    toParent_ = AffineTransform::translation(place.x, place.y)
+                    .concat(AffineTransform::rotationClockwise(rotation_))
+                    .concat(AffineTransform::scaling(scaleX_, scaleY_))
+                    .concat(AffineTransform::translation(-anchor.x, -anchor.y));
+    toParentStale_ = false;
+    return toParent_;
 }
 
 AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
 
 AffineTransform Node::getNodeToWorldTransform() const {
-    AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform().concat(t);
-    return t;
+    if (!toWorldStale_) return toWorld_;
+    toWorld_ = parent_ ? parent_->getNodeToWorldTransform().concat(getNodeToParentTransform())
+                       : getNodeToParentTransform();
+    toWorldStale_ = false;
+    return toWorld_;
 }
 
 AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }

@@ -128,6 +128,10 @@ public:
     void sortAllChildren() const;
 
     // --- transforms -------------------------------------------------------------
+    // Both transforms are kept until something that goes into them changes: the
+    // node's own geometry (its local and world transforms, and the world transforms
+    // of its whole subtree) or its parent. A node whose world transform is stale has
+    // a stale subtree too, so marking stops at the first node already marked.
     /// Node space -> parent space: translate(position) * rotate * scale * translate(-anchorInPoints).
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const;
@@ -184,7 +188,10 @@ public:
 
 protected:
     Node();
-    void setParent(Node* parent) { parent_ = parent; }
+    void setParent(Node* parent) {
+        parent_ = parent;
+        worldChanged();
+    }
     /// Layers and scenes: the visible size, placed by the bottom-left corner, scaled and rotated about the centre.
     void coverVisibleArea();
 
@@ -195,6 +202,10 @@ private:
     void detachChild(Node* child, size_t index, bool cleanup);
     /// The rest of a removal, once the child is out of the list: exit, clean-up, release.
     void letGo(Node* child, bool cleanup);
+    /// The node's own geometry changed.
+    void geometryChanged();
+    /// An ancestor's geometry or the parent changed: the world transforms below are stale.
+    void worldChanged();
 
     Vec2 position_;
     Vec2 anchorPoint_;
@@ -214,6 +225,10 @@ private:
     float globalZOrder_ = 0.0f;
     uint64_t orderOfArrival_ = 0;
     Node* parent_ = nullptr;
+    mutable AffineTransform toParent_;
+    mutable AffineTransform toWorld_;
+    mutable bool toParentStale_ = true;
+    mutable bool toWorldStale_ = true;
     mutable std::vector<Node*> children_;
     mutable bool childrenDirty_ = false;
     bool running_ = false;

@@ -1,8 +1,11 @@
 #include "engine/services/FileUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -177,20 +180,75 @@ bool FileUtils::existsAtFullPath(const std::string& path) {
     return !path.empty() && fs::is_regular_file(path, ec);
 }
 
-bool FileUtils::readAtFullPath(const std::string& path, std::vector<uint8_t>& bytes) {
+FileUtils::ReadStatus FileUtils::readRegularFile(const std::string& path, size_t maxBytes,
+                                                 std::vector<uint8_t>& bytes, int& error) {
     bytes.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    uint8_t buffer[64 * 1024];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) {
-        log("FileUtils: read error in %s", path.c_str());
-        bytes.clear();
+    error = 0;
+    // Non-blocking so that a FIFO cannot hold the open; fstat then tells what it is.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return error == ENOENT || error == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
     }
-    return ok;
+    struct stat st {};
+    ReadStatus status = ReadStatus::Ok;
+    if (::fstat(fd, &st) != 0) {
+        error = errno;
+        status = ReadStatus::Failed;
+    } else if (!S_ISREG(st.st_mode)) {
+        status = ReadStatus::NotRegular;
+    } else if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        status = ReadStatus::TooLarge;
+    }
+    if (status == ReadStatus::Ok) {
+        bytes.reserve(static_cast<size_t>(st.st_size));
+        uint8_t buffer[64 * 1024];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = errno;
+                status = ReadStatus::Failed;
+                break;
+            }
+            if (n == 0) break;
+            // The file may grow while it is read: the cap holds for what is read, not for the stat.
+            if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+                status = ReadStatus::TooLarge;
+                break;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+    }
+    ::close(fd);
+    if (status != ReadStatus::Ok) bytes.clear();
+    return status;
+}
+
+std::string FileUtils::describe(ReadStatus status, int error) {
+    switch (status) {
+        case ReadStatus::Ok: return "read";
+        case ReadStatus::Missing: return "missing";
+        case ReadStatus::NotRegular: return "not a regular file";
+        case ReadStatus::TooLarge: return "larger than the size allowed";
+        case ReadStatus::Failed: break;
+    }
+    return std::string("cannot read: ") + std::strerror(error);
+}
+
+int FileUtils::createExclusively(const std::string& path) {
+    // Unlinking removes a link itself, never its target; O_EXCL then refuses whatever
+    // appears at the name in between instead of following it.
+    ::unlink(path.c_str());
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+bool FileUtils::readAtFullPath(const std::string& path, std::vector<uint8_t>& bytes) {
+    int error = 0;
+    ReadStatus status = readRegularFile(path, kMaxAssetBytes, bytes, error);
+    if (status == ReadStatus::Ok) return true;
+    if (status != ReadStatus::Missing) log("FileUtils: refused %s: %s", path.c_str(), describe(status, error).c_str());
+    return false;
 }
 
 bool FileUtils::writeAtFullPath(const std::string& path, const uint8_t* data, size_t size) {
@@ -198,19 +256,25 @@ bool FileUtils::writeAtFullPath(const std::string& path, const uint8_t* data, si
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
     std::string temp = path + ".tmp" + std::to_string(::getpid());
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        log("FileUtils: cannot write %s", path.c_str());
+    int fd = createExclusively(temp);
+    if (fd < 0) {
+        log("FileUtils: cannot write %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = (std::fclose(f) == 0) && ok;
+    bool ok = true;
+    for (size_t done = 0; ok && done < size;) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = (::close(fd) == 0) && ok;
     if (ok) {
         fs::rename(temp, path, ec);
         ok = !ec;
     }
     if (!ok) {
-        std::remove(temp.c_str());
+        ::unlink(temp.c_str());
         log("FileUtils: cannot write %s", path.c_str());
     }
     return ok;

@@ -53,8 +53,24 @@ public:
     std::string writablePathForFilename(const std::string& name) const;
 
     // --- full paths on purpose -------------------------------------------------------
+    /// Largest asset read whole into memory, in bytes.
+    static constexpr size_t kMaxAssetBytes = 64u << 20;
+
+    enum class ReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
+    /// Reads a regular file (a link to one counts) of at most maxBytes. A FIFO, a device,
+    /// a folder or a longer file is refused before anything is read; a FIFO never blocks.
+    /// On Failed, `error` holds the errno; bytes are left empty on anything but Ok.
+    static ReadStatus readRegularFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>& bytes,
+                                      int& error);
+    /// A short reason for a status other than Ok ("not a regular file", "larger than the cap", ...).
+    static std::string describe(ReadStatus status, int error);
+    /// Creates path for writing, never over an existing file or through a link at that
+    /// name (a leftover there is removed first). The descriptor, or -1 with errno set.
+    static int createExclusively(const std::string& path);
+
     static bool existsAtFullPath(const std::string& path);
-    /// False when the file is missing or unreadable (bytes left empty).
+    /// False when the file is missing, unreadable, not a regular file or larger than
+    /// kMaxAssetBytes (bytes left empty; the last three are logged).
     static bool readAtFullPath(const std::string& path, std::vector<uint8_t>& bytes);
     /// Writes via a temporary file and a rename, so a failed write leaves the old file.
     static bool writeAtFullPath(const std::string& path, const uint8_t* data, size_t size);

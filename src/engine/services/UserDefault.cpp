@@ -8,14 +8,16 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+#include <vector>
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "engine/services/FileUtils.h"
+#include "engine/services/JsonText.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -42,12 +44,16 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+std::string temporaryFor(const std::string& path) { return path + ".tmp"; }
+
 /// Replaces path with bytes so that a crash at any moment leaves the old file or the new one.
 bool replaceFileDurably(const std::string& path, const std::string& bytes) {
     std::error_code ec;
     std::filesystem::create_directories(folderOf(path), ec);
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string temp = temporaryFor(path);
+    // Never through a link planted at the temporary's name: that would write the
+    // settings into whatever file the link points at.
+    int fd = FileUtils::createExclusively(temp);
     if (fd < 0) {
         log("UserDefault: cannot write %s: %s", temp.c_str(), std::strerror(errno));
         return false;
@@ -73,29 +79,6 @@ bool replaceFileDurably(const std::string& path, const std::string& bytes) {
         ::close(dir);
     }
     return true;
-}
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult readWholeFile(const std::string& path, std::string& out, int& err) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    err = errno;
-    if (fd < 0) return err == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
 }
 
 }  // namespace
@@ -124,33 +107,37 @@ void UserDefault::ensureLoadedLocked() const {
 
 void UserDefault::loadLocked() const {
     loaded_ = true;
+    memoryOnly_ = false;
     values_.clear();
     path_ = resolvedPathLocked();
-    std::string text;
+    // A temporary left by a write that was cut short; the file itself is whole.
+    if (::unlink(temporaryFor(path_).c_str()) == 0)
+        log("UserDefault: removed the leftover %s", temporaryFor(path_).c_str());
+    std::vector<uint8_t> bytes;
     int err = 0;
-    ReadResult r = readWholeFile(path_, text, err);
-    if (r == ReadResult::Missing) return;
-    if (r == ReadResult::Failed) {
-        log("UserDefault: cannot read %s: %s; starting empty", path_.c_str(), std::strerror(err));
+    FileUtils::ReadStatus status = FileUtils::readRegularFile(path_, kMaxFileBytes, bytes, err);
+    if (status == FileUtils::ReadStatus::Missing) return;
+    if (status == FileUtils::ReadStatus::Failed) {
+        // It may hold a child's progress that a later run can read: never write over it.
+        memoryOnly_ = true;
+        log("UserDefault: %s: %s; left as it is, this run's settings are kept in memory only", path_.c_str(),
+            FileUtils::describe(status, err).c_str());
         return;
     }
+    if (status != FileUtils::ReadStatus::Ok) {
+        moveAsideLocked(FileUtils::describe(status, err));
+        return;
+    }
+    const std::string text(bytes.begin(), bytes.end());
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
-    // The parser takes a raw NUL for the end of the text; JSON never holds one, so a
-    // file with one is damaged even when the part before it parses.
-    const bool hasNul = text.find('\0') != std::string::npos;
-    if (doc.HasParseError() || !doc.IsObject() || hasNul) {
-        const std::string aside = path_ + ".corrupt";
-        const char* why = doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError())
-                          : hasNul            ? "a NUL byte"
-                                              : "not an object";
-        if (::rename(path_.c_str(), aside.c_str()) == 0) {
-            log("UserDefault: %s is corrupt (%s at offset %zu); moved aside to %s, starting empty", path_.c_str(),
-                why, doc.HasParseError() ? doc.GetErrorOffset() : size_t{0}, aside.c_str());
-        } else {
-            log("UserDefault: %s is corrupt (%s) and cannot be moved aside: %s; starting empty", path_.c_str(), why,
-                std::strerror(errno));
-        }
+    std::string why;
+    size_t offset = 0;
+    if (!JsonText::parse(text, doc, why, offset)) {
+        moveAsideLocked(why + " at offset " + std::to_string(offset));
+        return;
+    }
+    if (!doc.IsObject()) {
+        moveAsideLocked("not an object");
         return;
     }
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
@@ -161,7 +148,13 @@ void UserDefault::loadLocked() const {
         } else if (v.IsInt()) {
             values_[key] = v.GetInt();
         } else if (v.IsNumber()) {
-            values_[key] = static_cast<float>(v.GetDouble());
+            // Only what a float holds: one kept as infinity could not be written back.
+            const double d = v.GetDouble();
+            if (std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))
+                values_[key] = static_cast<float>(d);
+            else
+                log("UserDefault: %s: key \"%s\" holds %g, beyond what a float holds; dropped", path_.c_str(),
+                    key.c_str(), d);
         } else if (v.IsString()) {
             values_[key] = std::string(v.GetString(), v.GetStringLength());
         } else {
@@ -170,24 +163,49 @@ void UserDefault::loadLocked() const {
     }
 }
 
+void UserDefault::moveAsideLocked(const std::string& why) const {
+    const std::string aside = path_ + ".corrupt";
+    if (::rename(path_.c_str(), aside.c_str()) == 0) {
+        log("UserDefault: %s is corrupt (%s); moved aside to %s, starting empty", path_.c_str(), why.c_str(),
+            aside.c_str());
+    } else {
+        // Left in place, it must not be replaced either.
+        memoryOnly_ = true;
+        log("UserDefault: %s is corrupt (%s) and cannot be moved aside: %s; starting empty, in memory only",
+            path_.c_str(), why.c_str(), std::strerror(errno));
+    }
+}
+
 bool UserDefault::writeLocked() {
+    if (memoryOnly_) {
+        if (lastWriteOk_) log("UserDefault: %s is kept as it was; settings of this run are not saved", path_.c_str());
+        lastWriteOk_ = false;
+        return false;
+    }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
-    w.StartObject();
+    bool ok = w.StartObject();
     for (const auto& [key, value] : values_) {
-        w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        ok = ok && w.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
         if (const bool* b = std::get_if<bool>(&value)) {
-            w.Bool(*b);
+            ok = ok && w.Bool(*b);
         } else if (const int* i = std::get_if<int>(&value)) {
-            w.Int(*i);
+            ok = ok && w.Int(*i);
         } else if (const float* f = std::get_if<float>(&value)) {
-            w.Double(static_cast<double>(*f));
+            ok = ok && w.Double(static_cast<double>(*f));
         } else {
             const auto& s = std::get<std::string>(value);
-            w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+            ok = ok && w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
         }
     }
-    w.EndObject();
+    ok = ok && w.EndObject() && w.IsComplete();
+    // A file that would not load again is never written: the old one is worth more.
+    if (!ok || buffer.GetSize() > kMaxFileBytes) {
+        log("UserDefault: %s not written: %s", path_.c_str(),
+            ok ? "the settings outgrow the size allowed" : "a value JSON cannot hold");
+        lastWriteOk_ = false;
+        return false;
+    }
     lastWriteOk_ = replaceFileDurably(path_, std::string(buffer.GetString(), buffer.GetSize()));
     return lastWriteOk_;
 }

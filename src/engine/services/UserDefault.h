@@ -5,8 +5,14 @@
 // the writable folder unless pointed elsewhere). The write goes to a temporary
 // file that is flushed and synced, renamed over the old one, and the folder is
 // synced, so a crash or power cut at any moment leaves either the old file or
-// the new one. A file that does not parse at start is moved aside (".corrupt"
-// appended) with a log line, and the store starts empty.
+// the new one; the temporary is created afresh (never through a link) and one
+// left by a cut-short write is removed at load. A file that does not parse at
+// start, is no regular file or is larger than kMaxFileBytes is moved aside
+// (".corrupt" appended) with a log line, and the store starts empty. A file
+// that exists but cannot be read (no permission, an I/O error) is left as it
+// is and never written over: that run keeps its settings in memory only.
+// A member the store cannot hold (a number beyond float range, a list) is
+// dropped with a log line; the rest of the file is kept.
 //
 // Values keep the type they were set with; ints and floats read as each other
 // (and bools as 0/1), strings only as strings. Thread-safe.
@@ -52,16 +58,19 @@ public:
     void reload();
     /// Writes are immediate; kept so callers used to an explicit flush have one.
     void flush() {}
-    /// False when the last write to disk failed (the value is kept in memory).
+    /// False when the last write to disk failed or was held back (the value is kept in memory).
     bool lastWriteSucceeded() const;
 
     static constexpr const char* kFileName = "UserDefault.json";
+    /// Largest settings file read or written, in bytes.
+    static constexpr size_t kMaxFileBytes = 4u << 20;
 
 private:
     using Value = std::variant<bool, int, float, std::string>;
 
     void ensureLoadedLocked() const;
     void loadLocked() const;
+    void moveAsideLocked(const std::string& why) const;
     void setLocked(const std::string& key, Value value);
     bool writeLocked();
     std::string resolvedPathLocked() const;
@@ -72,6 +81,8 @@ private:
     mutable std::string path_;
     mutable bool loaded_ = false;
     mutable std::map<std::string, Value> values_;
+    /// The file on disk could not be read or moved aside: it is never written over.
+    mutable bool memoryOnly_ = false;
     bool lastWriteOk_ = true;
 };
 

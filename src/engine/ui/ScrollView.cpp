@@ -1,6 +1,7 @@
 #include "engine/ui/ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "engine/input/Touch.h"
@@ -20,6 +21,9 @@ float overscrolled(float value, float lo, float hi, float viewExtent) {
     if (value > hi) return hi + std::min((value - hi) * kOverscrollResistance, cap);
     return value;
 }
+
+// A touch at an infinite or NaN point would leave the content at NaN for good.
+bool isFinite(const Vec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 }  // namespace
 
@@ -162,7 +166,7 @@ void ScrollView::dropTouch() {
 }
 
 bool ScrollView::childTouchBegan(Widget* child, Touch* touch) {
-    if (!isEnabled() || !isTouchEnabled() || trackedTouch_) return false;
+    if (!isEnabled() || !isTouchEnabled() || trackedTouch_ || !isFinite(touch->getLocation())) return false;
     startTracking(touch, child);
     return true;
 }
@@ -191,6 +195,7 @@ void ScrollView::startTracking(Touch* touch, Widget* child) {
 void ScrollView::followTouch(Touch* touch) {
     if (direction_ == Direction::NONE) return;
     Vec2 world = touch->getLocation();
+    if (!isFinite(world)) return;
     if (!dragging_) {
         if (world.distance(touchStartWorld_) <= kDragThreshold) return;
         dragging_ = true;
@@ -205,6 +210,7 @@ void ScrollView::followTouch(Touch* touch) {
     if (direction_ == Direction::HORIZONTAL) moved.y = 0.0f;
     if (direction_ == Direction::VERTICAL) moved.x = 0.0f;
     Vec2 target = containerAtStart_ + moved;
+    if (!isFinite(target)) return;
     inner_->setPosition(bounce_ ? withOverscroll(target) : clampToLimits(target));
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 #include "engine/render/MediaTestSupport.h"
 #include "engine/services/FileUtils.h"
@@ -113,13 +118,16 @@ TEST_F(ImageTest, GarbageAndTruncatedBytesFailCleanly) {
 
 TEST_F(ImageTest, OversizedHeaderIsRefusedBeforeDecoding) {
     auto png = encodedPng();
-    // IHDR width and height, big-endian, right after the signature and chunk header.
+    // IHDR width and height, big-endian, right after the signature and chunk header; the
+    // chunk's CRC is made to match, so only the size can be what refuses it.
     auto patched = [&](uint32_t w, uint32_t h) {
         auto b = png;
-        for (int i = 0; i < 4; ++i) {
-            b[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
-            b[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
-        }
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        };
+        put32(16, w);
+        put32(20, h);
+        put32(29, static_cast<uint32_t>(crc32(0, b.data() + 12, 17)));  // type + 13 data bytes
         return b;
     };
     for (auto [w, h] : {std::pair<uint32_t, uint32_t>{8193, 3}, {4, 8193}, {100000, 100000}}) {
@@ -129,6 +137,82 @@ TEST_F(ImageTest, OversizedHeaderIsRefusedBeforeDecoding) {
         EXPECT_TRUE(img.isEmpty());
     }
     EXPECT_GE(logCount("refused"), 2);
+}
+
+/// Offset of the first JPEG marker 0xFF `code`, or 0.
+size_t jpegMarker(const std::vector<uint8_t>& b, uint8_t code) {
+    for (size_t i = 2; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == code) return i;
+    return 0;
+}
+
+TEST_F(ImageTest, HostileBytesAndFilesAreRefusedWithALogLine) {
+    Image source;
+    auto px = twoColourPixels(16, 16, false);
+    ASSERT_TRUE(source.initWithRawData(px.data(), 16, 16));
+    const auto jpg = source.encode(Image::Format::JPEG);
+    const size_t dht = jpegMarker(jpg, 0xC4), sof = jpegMarker(jpg, 0xC0);
+    ASSERT_NE(dht, 0u);
+    ASSERT_NE(sof, 0u);
+
+    // A Huffman table whose sixteen code counts add up to more than the 256 symbols there are.
+    auto hugeHuffman = jpg;
+    for (int i = 0; i < 16; ++i) hugeHuffman[dht + 5 + i] = 200;
+    // A frame header claiming 30000 x 30000 pixels.
+    auto hugeJpeg = jpg;
+    for (size_t at : {sof + 5, sof + 7}) {
+        hugeJpeg[at] = 30000 >> 8;
+        hugeJpeg[at + 1] = 30000 & 0xFF;
+    }
+    auto cutJpeg = std::vector<uint8_t>(jpg.begin(), jpg.end() - jpg.size() / 3);
+    auto zeroSizedJpeg = jpg;
+    for (size_t at : {sof + 5, sof + 7}) zeroSizedJpeg[at] = zeroSizedJpeg[at + 1] = 0;
+
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        const char* logged;
+    } cases[] = {
+        {"a Huffman table of more than 256 symbols", &hugeHuffman, "decode failed"},
+        {"a 30000 x 30000 frame header", &hugeJpeg, "refused 30000x30000"},
+        {"a JPEG cut short", &cutJpeg, "decode failed"},
+        {"a JPEG of no pixels", &zeroSizedJpeg, "decode failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        logLines_.clear();
+        Image img;
+        EXPECT_FALSE(img.initWithImageData(c.bytes->data(), c.bytes->size()));
+        EXPECT_TRUE(img.isEmpty());
+        EXPECT_EQ(logCount(c.logged), 1) << c.logged;
+    }
+
+    // Files that are not what their names say: nothing is read whole, nothing blocks.
+    const auto png = encodedPng();
+    struct FileCase {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    } files[] = {
+        {"sparse.png",
+         [&](const std::string& path) {
+             ASSERT_TRUE(engine::FileUtils::writeAtFullPath(path, png.data(), png.size()));
+             std::filesystem::resize_file(path, 3ull << 30);
+         }},
+        {"fifo.png", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"zero.png", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        f.make(assets_ + f.name);
+        logLines_.clear();
+        Image img;
+        EXPECT_FALSE(img.initWithImageFile(f.name));
+        EXPECT_EQ(logCount(std::string("cannot open ") + f.name), 1);
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(engine::FileUtils::readAtFullPath(assets_ + "sparse.png", bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(logCount("larger than the size allowed"), 1);
 }
 
 TEST_F(ImageTest, MissingFileAndBadSaveNamesFail) {

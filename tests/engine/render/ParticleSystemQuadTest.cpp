@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <map>
 
@@ -326,6 +327,98 @@ TEST_F(ParticleSystemQuadTest, ParticlesAreDrawnAndFreeOnesStayWhereTheyWereEmit
     EXPECT_EQ(media_test::pixelAt(img, 48, 24).r, 0);  // moved along
     EXPECT_EQ(media_test::pixelAt(img, 48, 40).r, 255);
     EXPECT_EQ(media_test::pixelAt(img, 48, 40).g, 0);
+}
+
+
+// --- hostile particle files ---------------------------------------------------------
+
+/// gzip of `size` zero bytes, base64: a texture that claims far more than it weighs.
+std::string gzipBombBase64(size_t size) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> zeros(1u << 20, 0), packed;
+    uint8_t out[1 << 16];
+    for (size_t fed = 0; fed < size; fed += zeros.size()) {
+        z.next_in = zeros.data();
+        z.avail_in = static_cast<uInt>(zeros.size());
+        const int flush = fed + zeros.size() >= size ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            packed.insert(packed.end(), out, out + (sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < packed.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(packed[i]) << 16;
+        if (i + 1 < packed.size()) v |= static_cast<uint32_t>(packed[i + 1]) << 8;
+        if (i + 2 < packed.size()) v |= packed[i + 2];
+        for (int k = 0; k < 4; ++k) text += i * 8 + k * 6 < packed.size() * 8 ? digits[(v >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
+TEST_F(ParticleSystemQuadTest, HostileFilesPlayWithoutCrashingOrEatingMemory) {
+    engine::Director::getInstance()->setVisibleSize(engine::Size(64, 48));
+    engine::Renderer renderer;
+    ASSERT_TRUE(renderer.createHeadless(64, 48));
+    writePng("dot.png", 8, 8);
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> changes;
+        const char* logged;  // a log line it must give, or ""
+    };
+    const Case cases[] = {
+        {"huge speeds and variances",
+         {{"speed", "1000000000"}, {"speedVariance", "1000000000"}, {"gravityx", "1000000000"},
+          {"radialAcceleration", "1000000000"}, {"tangentialAccelVariance", "1000000000"},
+          {"sourcePositionVariancex", "1000000000"}, {"rotationEndVariance", "1000000000"}},
+         ""},
+        {"radius mode thrown far", {{"emitterType", "1"}, {"maxRadius", "1000000000"},
+                                    {"maxRadiusVariance", "1000000000"}, {"rotatePerSecond", "1000000000"}}, ""},
+        {"particles thousands of units wide",
+         {{"startParticleSize", "20000"}, {"finishParticleSize", "1000000000"}, {"rotationEnd", "45"}}, ""},
+        {"numbers that are no numbers", {{"speed", "inf"}, {"startParticleSize", "nan"}}, "not a number"},
+        {"embedded texture inflating to 64 MB",
+         {{"textureFileName", ""}, {"textureImageData", gzipBombBase64(64u << 20)}}, "inflates past"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto values = stillEmitter();
+        values["textureFileName"] = "dot.png";
+        values["maxParticles"] = "50";
+        values["emissionRate"] = "100";
+        for (const auto& [k, v] : c.changes) values[k] = v;
+        logLines_.clear();
+        auto* system = addSystem(values, "hostile" + std::to_string(n++) + ".plist");
+        ASSERT_NE(system, nullptr);
+        system->setPosition(32, 24);
+        for (int frame = 0; frame < 30; ++frame) {
+            testing_support::runFrames(1);
+            renderer.drawFrame(scene_);
+        }
+        EXPECT_GT(system->getParticleCount(), 0u);
+        // The largest a particle may be is what a screen can show: twice the longer side.
+        for (const auto& p : system->getParticles()) ASSERT_LE(p.size, 128.0f);
+        if (*c.logged) {
+            EXPECT_GE(logCount(c.logged), 1) << c.logged;
+        }
+        system->removeFromParent();
+    }
+}
+
+TEST_F(ParticleSystemQuadTest, DeeplyNestedFileIsRefusedNotRecursedInto) {
+    std::string text = "<plist>";
+    for (int i = 0; i < 200000; ++i) text += "<dict>";
+    writeAsset("deep.plist", text);
+    ParticleSystemQuad* system = ParticleSystemQuad::create("deep.plist");
+    ASSERT_NE(system, nullptr);
+    EXPECT_FALSE(system->isLoaded());
+    EXPECT_GE(logCount("not valid XML"), 1);
 }
 
 }  // namespace

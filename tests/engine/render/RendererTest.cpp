@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "engine/render/MediaTestSupport.h"
 #include "engine/scene/Director.h"
@@ -421,6 +423,39 @@ TEST_P(RendererTest, TextureChangesReachTheScreen) {
     }
     EXPECT_PIXEL(frame(), 32, 24, (Color4B{0, 0, 255, 255}));
     EXPECT_EQ(renderer_.cachedTextureCount(), 1u);
+}
+
+TEST_P(RendererTest, ShapesNotFiniteOrFarOutsideNeverReachSdl) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float x, y, scale;
+        bool drawn;
+    } cases[] = {
+        {"on screen", 32, 24, 1, true},
+        {"partly on screen", 0, 0, 1, true},
+        {"infinite x", inf, 24, 1, false},
+        {"not a number", std::nanf(""), 24, 1, false},
+        {"wholly outside", 200, 24, 1, false},
+        {"a billion units away", 1e9f, 1e9f, 1, false},
+        {"covering the screen from far outside", 32, 24, 1e6f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->removeAllChildren();
+        auto* s = solidSprite(8, 8, kRed);
+        s->setPosition(c.x, c.y);
+        s->setScale(c.scale);
+        scene_->addChild(s);
+        renderer_.resetStats();
+        auto img = frame();
+        EXPECT_EQ(renderer_.getStats().triangles > 0, c.drawn);
+        if (c.drawn) {
+            EXPECT_PIXEL(img, std::max(1, static_cast<int>(c.x)), std::max(1, static_cast<int>(c.y)), kRed);
+        } else {
+            EXPECT_PIXEL(img, 32, 24, kBlack);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothQuadPaths, RendererTest, testing::Bool(),

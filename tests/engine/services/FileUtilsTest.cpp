@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/render/MediaTestSupport.h"
 #include "engine/services/FileUtils.h"
@@ -84,6 +86,20 @@ TEST_F(FileUtilsTest, BytesRoundTripThroughTheWritableFolder) {
     ASSERT_TRUE(fu.writeStringToFile("", "empty.txt"));
     EXPECT_TRUE(fu.isFileExist(fu.getWritablePath() + "empty.txt"));
     EXPECT_EQ(fu.getStringFromFile(fu.getWritablePath() + "empty.txt"), "");
+}
+
+TEST_F(FileUtilsTest, AWriteNeverGoesThroughALinkAtItsTemporaryName) {
+    writeRaw(root_ + "/victim.txt", "the user's own file");
+    const std::string target = writable_ + "shot.png";
+    std::filesystem::create_symlink(root_ + "/victim.txt", target + ".tmp" + std::to_string(::getpid()));
+    const uint8_t bytes[] = {1, 2, 3};
+    ASSERT_TRUE(engine::FileUtils::writeAtFullPath(target, bytes, sizeof bytes));
+    std::ifstream victim(root_ + "/victim.txt");
+    std::string kept((std::istreambuf_iterator<char>(victim)), {});
+    EXPECT_EQ(kept, "the user's own file");
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(engine::FileUtils::readAtFullPath(target, back));
+    EXPECT_EQ(back, std::vector<uint8_t>(bytes, bytes + 3));
 }
 
 TEST_F(FileUtilsTest, WritableFolderIsCreatedWhenMissing) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -242,6 +243,142 @@ TEST_F(UserDefaultTest, TheGameStoreLivesInTheWritableFolder) {
     EXPECT_TRUE(UserDefault(files.getWritablePath() + "UserDefault.json").getBoolForKey("isMusicOn"));
     files.reset();
     store->reload();
+}
+
+// --- damaged and hostile files ----------------------------------------------------------
+
+const char* const kProgress = R"({"Played_Level_1": true, "LevelNumber": 3, "volume": 0.5})";
+
+bool parsesAsJson(const std::string& path) {
+    rapidjson::Document doc;
+    std::string text = readFile(path);
+    doc.Parse(text.data(), text.size());
+    return !doc.HasParseError() && doc.IsObject();
+}
+
+TEST_F(UserDefaultTest, DamagedFilesNeverCostTheProgressTheyHold) {
+    enum class Outcome {
+        KeepsTheRest,  // the damaged member is dropped, every other key kept and written back
+        MovedAside,    // the file is kept as ".corrupt", the store starts empty and writes anew
+        LeftAlone,     // the file is never written over; this run's settings live in memory
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* logged;
+        Outcome outcome;
+    };
+    const bool root = ::geteuid() == 0;
+    std::vector<Case> cases = {
+        {"a number beyond float range",
+         [](const std::string& f) {
+             writeFile(f, R"({"Played_Level_1": true, "x": 1e39, "y": -1e300, "LevelNumber": 3})");
+         },
+         "beyond what a float holds", Outcome::KeepsTheRest},
+        {"a path that loops on itself", [](const std::string& f) { fs::create_symlink(f, f); }, "in memory only",
+         Outcome::LeftAlone},
+        {"a FIFO", [](const std::string& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "not a regular file",
+         Outcome::MovedAside},
+        {"a link to /dev/zero", [](const std::string& f) { fs::create_symlink("/dev/zero", f); },
+         "not a regular file", Outcome::MovedAside},
+        {"a folder", [](const std::string& f) { fs::create_directory(f); }, "not a regular file",
+         Outcome::MovedAside},
+        {"a 3 GB sparse file",
+         [](const std::string& f) {
+             writeFile(f, kProgress);
+             fs::resize_file(f, 3ull << 30);
+         },
+         "larger than the size allowed", Outcome::MovedAside},
+        {"3 MB of nested brackets", [](const std::string& f) { writeFile(f, std::string(3u << 20, '[')); },
+         "corrupt", Outcome::MovedAside},
+        {"50 MB of nested brackets", [](const std::string& f) { writeFile(f, std::string(50u << 20, '[')); },
+         "larger than the size allowed", Outcome::MovedAside},
+    };
+    if (!root) {  // root reads whatever the permissions say
+        cases.push_back({"no permission to read",
+                         [](const std::string& f) {
+                             writeFile(f, kProgress);
+                             fs::permissions(f, fs::perms::none);
+                         },
+                         "in memory only", Outcome::LeftAlone});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        for (const auto& name : {file, file + ".corrupt", file + ".tmp"}) fs::remove_all(name, ec);
+        logLines.clear();
+        c.make(file);
+        const auto entryBefore = fs::symlink_status(file).type();
+
+        UserDefault store(file);
+        EXPECT_TRUE(logged(c.logged)) << "no log line with \"" << c.logged << "\"";
+        store.setIntegerForKey("level", 4);
+        EXPECT_EQ(store.getIntegerForKey("level"), 4);
+        switch (c.outcome) {
+            case Outcome::KeepsTheRest: {
+                EXPECT_TRUE(store.lastWriteSucceeded());
+                EXPECT_FALSE(store.hasKey("x"));
+                EXPECT_TRUE(parsesAsJson(file)) << readFile(file);
+                UserDefault again(file);
+                EXPECT_TRUE(again.getBoolForKey("Played_Level_1"));
+                EXPECT_EQ(again.getIntegerForKey("LevelNumber"), 3);
+                EXPECT_EQ(again.getIntegerForKey("level"), 4);
+                EXPECT_FALSE(fs::exists(file + ".corrupt"));
+                break;
+            }
+            case Outcome::MovedAside: {
+                EXPECT_FALSE(store.hasKey("Played_Level_1"));
+                EXPECT_EQ(fs::symlink_status(file + ".corrupt").type(), entryBefore) << "kept as it was";
+                EXPECT_TRUE(store.lastWriteSucceeded());
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+                EXPECT_EQ(UserDefault(file).getIntegerForKey("level"), 4);
+                break;
+            }
+            case Outcome::LeftAlone: {
+                EXPECT_FALSE(store.lastWriteSucceeded());
+                EXPECT_EQ(fs::symlink_status(file).type(), entryBefore) << "the file was replaced";
+                EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".corrupt")));
+                if (fs::is_regular_file(fs::symlink_status(file))) {
+                    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+                    EXPECT_EQ(readFile(file), kProgress) << "the progress in it was lost";
+                }
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(UserDefaultTest, TheTemporaryIsNeverWrittenThroughALink) {
+    const std::string victim = dir + "/victim.txt";
+    writeFile(victim, "the user's own file");
+    writeFile(file, kProgress);
+    // One left from before the start, and one planted while the game runs.
+    fs::create_symlink(victim, file + ".tmp");
+    UserDefault store(file);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file + ".tmp"))) << "a leftover temporary stays";
+    EXPECT_TRUE(logged("leftover"));
+    fs::create_symlink(victim, file + ".tmp");
+    store.setIntegerForKey("level", 5);
+    EXPECT_TRUE(store.lastWriteSucceeded());
+    EXPECT_EQ(readFile(victim), "the user's own file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    UserDefault again(file);
+    EXPECT_EQ(again.getIntegerForKey("level"), 5);
+    EXPECT_TRUE(again.getBoolForKey("Played_Level_1"));
+}
+
+TEST_F(UserDefaultTest, FloatsRoundTripAtTheEdgesOfTheirRange) {
+    const float values[] = {0.1f, -0.0f, std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                            std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), 16777217.0f,
+                            1.0f / 3.0f};
+    {
+        UserDefault store(file);
+        for (size_t i = 0; i < std::size(values); ++i) store.setFloatForKey("f" + std::to_string(i), values[i]);
+    }
+    UserDefault again(file);
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(again.getFloatForKey("f" + std::to_string(i), 99.0f), values[i]) << values[i];
+    EXPECT_FALSE(logged("dropped"));
 }
 
 // --- crash safety --------------------------------------------------------------------

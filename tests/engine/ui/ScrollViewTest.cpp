@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/ui/Button.h"
@@ -60,6 +62,29 @@ TEST_F(ScrollViewTest, ATapReachesTheButtonInside) {
     drag({250, 250}, {243, 253}, 3);
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(containerX(), 0.0f);
+}
+
+TEST_F(ScrollViewTest, MovesToPointsNotFiniteAreIgnored) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vec2 bad[] = {{inf, 250}, {-inf, 250}, {std::nanf(""), 250}, {250, inf}};
+    for (const Vec2& at : bad) {
+        SCOPED_TRACE(at.x);
+        touchDown({450, 250});
+        runFrames(1);
+        touchMove({400, 250});
+        runFrames(1);
+        const float before = containerX();
+        touchMove(at);
+        runFrames(1);
+        EXPECT_EQ(containerX(), before);
+        touchUp(at);
+        runFrames(1);
+        // The view still answers: a later drag scrolls from where it is.
+        drag({450, 250}, {430, 250}, 3);
+        EXPECT_TRUE(std::isfinite(containerX()));
+        EXPECT_FLOAT_EQ(containerX(), before - 20.0f);
+        view->setInnerContainerPosition(Vec2(0, 0));
+    }
 }
 
 TEST_F(ScrollViewTest, ADragScrollsAndTheButtonLetsGoWithoutAClick) {

@@ -4,6 +4,8 @@
 // particle files, and the moves a child makes: drag a piece to the hopper,
 // rub the crank, carry a tool to its target.
 #pragma once
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,11 +30,11 @@ inline const char* const kFertilizerParticles[] = {
 };
 
 /// The screens every layout test runs on: the design frame and a wide one.
-struct Screen {
+struct FieldScreen {
     const char* name;
     float width, height;
 };
-inline const Screen kScreens[] = {{"1024x768", 1024, 768}, {"1136x640", 1136, 640}};
+inline const FieldScreen kFieldScreens[] = {{"1024x768", 1024, 768}, {"1136x640", 1136, 640}};
 
 class FertilizerTest : public LevelTest {
 protected:
@@ -40,7 +42,15 @@ protected:
         LevelTest::SetUp();
         if (HasFatalFailure()) return;
         writeAsset("placeholder-size.txt", "100");
-        for (const char* scene : {"Fertilizer_making1", "Fertilizer_making2"}) writePlaceholderSizes(scene);
+        // Every scene's table, as the tool reads them all: some pictures are shared between scenes.
+        const std::filesystem::path tables = std::string(PELLOWICK_SOURCE_DIR) + "/tools/placeholder-sizes";
+        for (const char* scene : {"Fertilizer_making1", "Fertilizer_making2"})
+            ASSERT_TRUE(std::filesystem::exists(tables / (std::string(scene) + ".txt"))) << scene;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(tables))
+            if (entry.path().extension() == ".txt") files.push_back(entry.path());
+        std::sort(files.begin(), files.end());  // the tool's order: a later table wins
+        for (const std::filesystem::path& file : files) writePlaceholderSizes(file);
         writeImage("level_complted.png", 474, 340);
         writeSounds(kFertilizerSounds);
         for (const char* p : kFertilizerParticles) writeParticle(p);
@@ -53,10 +63,10 @@ protected:
         LevelTest::TearDown();
     }
 
-    /// Every "size NAME WxH" line of tools/placeholder-sizes/<scene>.txt as an image of that size.
-    void writePlaceholderSizes(const std::string& scene) {
-        std::ifstream in(std::string(PELLOWICK_SOURCE_DIR) + "/tools/placeholder-sizes/" + scene + ".txt");
-        ASSERT_TRUE(in) << "no size table for " << scene;
+    /// Every "size NAME WxH" line of a placeholder size table as an image of that size.
+    void writePlaceholderSizes(const std::filesystem::path& table) {
+        std::ifstream in(table);
+        ASSERT_TRUE(in) << "cannot read " << table;
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream words(line.substr(0, line.find('#')));

@@ -46,7 +46,7 @@ protected:
 // --- the scene as built ------------------------------------------------------------------------
 
 TEST_F(Fertilizer_making1Test, EverySpriteStandsAtItsPlaceDepthAndScaleOnBothScreens) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         const float sx = screen.width / 1024, sy = screen.height / 768, m = std::min(sx, sy);
         const float off = (sx - m) * 416;
@@ -133,7 +133,7 @@ TEST_F(Fertilizer_making1Test, EverySpriteStandsAtItsPlaceDepthAndScaleOnBothScr
 }
 
 TEST_F(Fertilizer_making1Test, StoryOpensAtSetUpThenTheDragHintRunsToTheHopper) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         const float sx = screen.width / 1024, sy = screen.height / 768, m = std::min(sx, sy);
         const float off = (sx - m) * 416;
@@ -163,7 +163,7 @@ TEST_F(Fertilizer_making1Test, StoryOpensAtSetUpThenTheDragHintRunsToTheHopper) 
 // --- feeding -------------------------------------------------------------------------------------
 
 TEST_F(Fertilizer_making1Test, OverlappingPiecesPickTheLowerIndexAndAFedPieceIsNeverPickedAgain) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         startCompost(engine::Size(screen.width, screen.height));
         closeCompostStory();
@@ -211,7 +211,7 @@ TEST_F(Fertilizer_making1Test, OverlappingPiecesPickTheLowerIndexAndAFedPieceIsN
 }
 
 TEST_F(Fertilizer_making1Test, APieceOnTheHopperJumpsInAndItsCopySettlesIntoItsSlot) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         const float sx = screen.width / 1024, sy = screen.height / 768, m = std::min(sx, sy);
         const float off = (sx - m) * 416;
@@ -271,7 +271,7 @@ TEST_F(Fertilizer_making1Test, APieceLetGoElsewhereFliesBackAndTheDragHintRestar
 }
 
 TEST_F(Fertilizer_making1Test, TheEleventhPieceStartsTheCrankWithAVisibleBobAndTheBanner) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         const float sx = screen.width / 1024, sy = screen.height / 768, m = std::min(sx, sy);
         const float off = (sx - m) * 416;
@@ -315,7 +315,7 @@ TEST_F(Fertilizer_making1Test, TheEleventhPieceStartsTheCrankWithAVisibleBobAndT
 // --- cranking ------------------------------------------------------------------------------------
 
 TEST_F(Fertilizer_making1Test, EachMoveOverThePathIsOneStepAndTheBasketFillsOnThe334th) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         startCranking(engine::Size(screen.width, screen.height));
         const F::Parts& p = compostParts();
@@ -387,7 +387,7 @@ TEST_F(Fertilizer_making1Test, RubbingOneSpotCountsLikeCirclingTheWheel) {
 }
 
 TEST_F(Fertilizer_making1Test, LiftingMidCrankHidesTheSprayAndKeepsTheThrottlesThreeSeconds) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         const float sx = screen.width / 1024, sy = screen.height / 768;
         startCranking(engine::Size(screen.width, screen.height));

@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(Fertilizer_making2Test, SetUpStartsStepOneAndTheHoleShiftsFollowTheScreen) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         const float sx = screen.width / 1024, sy = screen.height / 768, m = std::min(sx, sy);
         startField(engine::Size(screen.width, screen.height));
@@ -165,7 +165,7 @@ TEST_F(Fertilizer_making2Test, TheParkedBasketPoursOnePilePerTapAndTheFillEndsAt
 }
 
 TEST_F(Fertilizer_making2Test, EightyFiveRakeMovesRakeAPlotAndTheSoundKeepsItsPace) {
-    for (const Screen& screen : kScreens) {
+    for (const FieldScreen& screen : kFieldScreens) {
         SCOPED_TRACE(screen.name);
         const float sx = screen.width / 1024, sy = screen.height / 768;
         startField(engine::Size(screen.width, screen.height));

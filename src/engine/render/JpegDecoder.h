@@ -1,0 +1,24 @@
+// JpegDecoder: JPEG bytes to RGBA8 pixels through libjpeg-turbo, a decoder
+// made for untrusted input. The header is read first, so a picture larger
+// than the caller allows is refused before any pixel memory is taken; the
+// decoder's own working memory and the number of progressive scans are
+// bounded too, and a picture cut short is refused rather than padded.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class JpegDecoder {
+public:
+    /// True when the bytes start with a JPEG start-of-image marker.
+    static bool isJpeg(const uint8_t* data, size_t size);
+    /// Decodes into width*height*4 bytes (alpha 255), row 0 at the top. False with `why`
+    /// set when the data is damaged or a side exceeds maxSide pixels; rgba is then left empty.
+    static bool decode(const uint8_t* data, size_t size, int maxSide, int& width, int& height,
+                       std::vector<uint8_t>& rgba, std::string& why);
+};
+
+}  // namespace engine
