@@ -280,9 +280,13 @@ bool LevelScene::readTouch(const std::vector<engine::Touch*>& touches) {
     return true;
 }
 
-void LevelScene::openStoryIntro() {
+void LevelScene::openStoryIntro() { openPopup(ExtraStoryIntro); }
+
+RingAlertExtra* LevelScene::openPopup(int mode) {
     TouchStatus(false);
-    if (RingAlertExtra::openOn(this, ExtraStoryIntro)) otherPopupOpen_ = true;
+    RingAlertExtra* alert = RingAlertExtra::openOn(this, mode);
+    if (alert) otherPopupOpen_ = true;
+    return alert;
 }
 
 void LevelScene::openLevelComplete() {
