@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "engine/base/Formatted.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Hide.h"
@@ -47,17 +48,6 @@ constexpr const char* kSwitchOn = "plastic_screen1_switch_on.png";
 constexpr const char* kSwitchOff = "plastic_screen1_switch_off.png";
 constexpr const char* kReadoutFont = "DIGITAL-7.TTF";
 constexpr float kReadoutSize = 25.0f;
-
-std::string numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
 
 }  // namespace
 
@@ -113,7 +103,7 @@ void PlasticHiting::addSprites() {
     addChild(p.machineBody);
     for (int i = 1; i <= kPieceCount; ++i) {
         p.machinePieces[i - 1] =
-            addChildSprite(p.machineBody, numbered("plastic_screen1_cut_piece%d.png", i), kPieceStart);
+            addChildSprite(p.machineBody, engine::formatted("plastic_screen1_cut_piece%d.png", i), kPieceStart);
         p.machinePieces[i - 1]->setVisible(false);
     }
     p.machineFront = addChildSprite(p.machineBody, "plastic_screen2_machine_front.png", centreOf(p.machineBody), 16);
@@ -141,7 +131,7 @@ void PlasticHiting::addSprites() {
     p.bowl->setTag(0);
     addChild(p.bowl);
     for (int k = 1; k <= kPieceCount; ++k)
-        p.bowlPieces[k - 1] = addChildSprite(p.bowl, numbered("plastic_screen1_cut_piece%d.png", k), kBowlSlots[k - 1]);
+        p.bowlPieces[k - 1] = addChildSprite(p.bowl, engine::formatted("plastic_screen1_cut_piece%d.png", k), kBowlSlots[k - 1]);
     addChildSprite(p.bowl, "plastic_screen1_bowl_back.png", centreOf(p.bowl));
 
     p.dropZone = Sprite::create("web_close.png");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "engine/base/Formatted.h"
 #include "engine/actions/Animate.h"
 #include "engine/actions/Animation.h"
 #include "engine/actions/CallFunc.h"
@@ -63,17 +64,6 @@ constexpr const char* kMouldRightOpen = "screen3_mould_right1.png";
 constexpr const char* kMouldLeftClosed = "screen3_mould_left.png";
 constexpr const char* kMouldRightClosed = "screen3_mould_right.png";
 
-std::string numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 }  // namespace
 
 PlasticItemMaking::PlasticItemMaking() : PlasticScene(skeletonParams()) {}
@@ -105,7 +95,7 @@ int PlasticItemMaking::videoItemOf(int bottle) {
 
 bool PlasticItemMaking::isLocked(int bottle) {
     const int item = videoItemOf(bottle);
-    return item != 0 && !engine::UserDefault::getInstance()->getBoolForKey(numbered("V4VC_PlayVideo%d", item));
+    return item != 0 && !engine::UserDefault::getInstance()->getBoolForKey(engine::formatted("V4VC_PlayVideo%d", item));
 }
 
 // --- set-up ------------------------------------------------------------------------------------
@@ -206,7 +196,7 @@ void PlasticItemMaking::addSelection() {
         Sprite* base = addChildSprite(p.selection, "bottle_base.png", at);
         base->setScale(minScale);
         base->setTag(0);
-        addChildSprite(base, numbered("bottle%d.png", i), centreOf(base));
+        addChildSprite(base, engine::formatted("bottle%d.png", i), centreOf(base));
         p.bottleBases[i - 1] = base;
         if (const int item = videoItemOf(i)) p.videoBadges[item - 1] = addChildSprite(base, "video_btn.png", {55, 30}, 10);
     }
@@ -221,7 +211,7 @@ bool PlasticItemMaking::allowsMoreGames() const { return !selectionOpen(); }
 
 void PlasticItemMaking::everyFrame() {
     for (int item = 1; item <= kVideoItems; ++item)
-        if (engine::UserDefault::getInstance()->getBoolForKey(numbered("V4VC_PlayVideo%d", item)))
+        if (engine::UserDefault::getInstance()->getBoolForKey(engine::formatted("V4VC_PlayVideo%d", item)))
             parts_.videoBadges[item - 1]->setVisible(false);
 }
 
@@ -308,7 +298,7 @@ void PlasticItemMaking::chooseBottle(int bottle) {
     p.selection->setTag(kChosenTag);
     chosenBottle = bottle;
     p.product->setPosition(bottleStarts[bottle - 1]);
-    p.product->setTexture(numbered("screen3_bottle_use%d.png", bottle));
+    p.product->setTexture(engine::formatted("screen3_bottle_use%d.png", bottle));
     p.selection->runAction(
         Sequence::create(engine::ScaleTo::create(0.5f, 0.0f), CallFunc::create([this] { ToolEntry(); })));
 }

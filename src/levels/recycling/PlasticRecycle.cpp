@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "engine/base/Formatted.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Hide.h"
@@ -62,17 +63,6 @@ constexpr const char* kTippedBin = "plastic_dustbin2.png";
 constexpr float kShredDelay = 1.0f;
 constexpr float kShredSeconds = 17.5f;
 
-std::string numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 }  // namespace
 
 PlasticRecycle::PlasticRecycle() : PlasticScene(skeletonParams()) {}
@@ -119,7 +109,7 @@ void PlasticRecycle::addSprites() {
     p.machineBody->setScale(minScale);
     addChild(p.machineBody);
     for (int i = 1; i <= kItemCount; ++i) {
-        Sprite* item = addChildSprite(p.machineBody, numbered("garbage_type2_%d.png", i), kItemStart, 10 - i);
+        Sprite* item = addChildSprite(p.machineBody, engine::formatted("garbage_type2_%d.png", i), kItemStart, 10 - i);
         item->setScale(0.8f);
         item->setVisible(false);
         p.machinePieces[i - 1] = item;
@@ -141,10 +131,10 @@ void PlasticRecycle::addSprites() {
         p.switches[j] = addChildSprite(front, kSwitchOff, kSwitchPoints[j]);
         p.switches[j]->setOpacity(255);
         p.switches[j]->setTag(0);
-        p.wheels[j] = addChildSprite(front, numbered("plastic_screen1_wheel%d.png", j + 1), kWheelPoints[j]);
+        p.wheels[j] = addChildSprite(front, engine::formatted("plastic_screen1_wheel%d.png", j + 1), kWheelPoints[j]);
     }
     for (int k = 1; k <= kCutCount; ++k) {
-        const std::string file = numbered("plastic_screen1_cut_piece%d.png", k);
+        const std::string file = engine::formatted("plastic_screen1_cut_piece%d.png", k);
         p.cutPieces[k - 1] = addChildSprite(front, file, kCutStart);
         p.cutPieces[k - 1]->setVisible(false);
         p.bowlPieces[k - 1] = addChildSprite(p.bowl, file, {87, 136});
@@ -157,7 +147,7 @@ void PlasticRecycle::addSprites() {
     p.dustbin->setTag(0);
     addChild(p.dustbin);
     for (int i = 1; i <= kItemCount; ++i) {
-        Sprite* item = addChildSprite(p.dustbin, numbered("garbage_type2_%d.png", i), kBinSlots[i - 1]);
+        Sprite* item = addChildSprite(p.dustbin, engine::formatted("garbage_type2_%d.png", i), kBinSlots[i - 1]);
         item->setScale(0.5f);
         p.binPieces[i - 1] = item;
     }
