@@ -103,10 +103,7 @@ bool PlasticItemMaking::isLocked(int bottle) {
 void PlasticItemMaking::buildLevel() {
     machineShift = (scaleX - minScale) * kPanelX;
     for (int i = 0; i < kBottleCount; ++i) bottleStarts[i] = design(kBottleStarts[i].x, kBottleStarts[i].y);
-    parts_.background = Sprite::create("plastic_screen_bg.png");
-    parts_.background->setPosition(design(512, 384));
-    parts_.background->setScale(scaleX, scaleY);
-    addChild(parts_.background);
+    parts_.background = addLayerSprite("plastic_screen_bg.png", 512, 384, scaleX, scaleY);
     addMenuItem();
     addSprites();
     SoundChecking();
@@ -116,26 +113,15 @@ void PlasticItemMaking::buildLevel() {
 }
 
 void PlasticItemMaking::addBelt() {
-    Sprite* base = Sprite::create("scroll_1.png");
-    base->setPosition(design(512, 150));
-    base->setScale(scaleX, scaleY);
-    addChild(base);
+    addLayerSprite("scroll_1.png", 512, 150, scaleX, scaleY);
     for (size_t pair = 0; pair < std::size(kBeltPairs); ++pair) {
         const BeltPair& b = kBeltPairs[pair];
         for (int half = 0; half < 2; ++half) {
-            Sprite* strip = Sprite::create(b.file);
-            strip->setPosition(design(half == 0 ? 512 : b.partnerX, b.y));
-            strip->setScale(scaleX, scaleY);
-            addChild(strip);
-            parts_.beltStrips[2 * pair + half] = strip;
+            parts_.beltStrips[2 * pair + half] = addLayerSprite(b.file, half == 0 ? 512 : b.partnerX, b.y, scaleX, scaleY);
         }
     }
     for (size_t i = 0; i < std::size(kWheelXs); ++i) {
-        Sprite* wheel = Sprite::create("scroll_5.png");
-        wheel->setPosition(design(kWheelXs[i], 111));
-        wheel->setScale(minScale);
-        addChild(wheel);
-        parts_.beltWheels[i] = wheel;
+        parts_.beltWheels[i] = addLayerSprite("scroll_5.png", kWheelXs[i], 111, minScale, minScale);
     }
 }
 
@@ -149,30 +135,18 @@ void PlasticItemMaking::addSprites() {
     p.product->setTag(0);
     addChild(p.product);
 
-    p.leftMould = Sprite::create(kMouldLeftOpen);
-    p.leftMould->setPosition(design(-500, 297));
-    p.leftMould->setScale(scaleX, scaleY);
-    addChild(p.leftMould);
-    p.rightMould = Sprite::create(kMouldRightOpen);
-    p.rightMould->setPosition(design(1269, 297));
-    p.rightMould->setScale(scaleX, scaleY);
-    addChild(p.rightMould);
+    p.leftMould = addLayerSprite(kMouldLeftOpen, -500, 297, scaleX, scaleY);
+    p.rightMould = addLayerSprite(kMouldRightOpen, 1269, 297, scaleX, scaleY);
     p.mouldTop = addChildSprite(p.rightMould, "screen3_mould_top.png", {3, 237});
     p.mouldTop->setVisible(false);
 
-    p.filler = Sprite::create("plastic_screen3_fillmachine_back.png");
-    p.filler->setPosition(design(515, 640));
-    p.filler->setScale(scaleX, scaleY);
-    addChild(p.filler);
+    p.filler = addLayerSprite("plastic_screen3_fillmachine_back.png", 515, 640, scaleX, scaleY);
     p.liquid = addChildSprite(p.filler, "plastic_liquid_ani1.png", {28, -27}, -1);
     p.liquid->setScale(0.85f);
     p.liquid->setVisible(false);
     p.liquid->runAction(engine::RepeatForever::create(engine::Animate::create(
         engine::Animation::create({"plastic_liquid_ani1.png", "plastic_liquid_ani2.png"}, 0.1f))));
-    p.fillerFront = Sprite::create("plastic_screen3_fillmachine_front.png");
-    p.fillerFront->setPosition(design(512, 695));
-    p.fillerFront->setScale(scaleX, scaleY);
-    addChild(p.fillerFront);
+    p.fillerFront = addLayerSprite("plastic_screen3_fillmachine_front.png", 512, 695, scaleX, scaleY);
     p.switchSprite = addChildSprite(p.fillerFront, "switch_off.png", {517, 25});
     p.switchSprite->setTag(0);
 

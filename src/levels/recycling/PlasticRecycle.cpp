@@ -84,10 +84,7 @@ bool PlasticRecycle::isMachineOn() const {
 
 void PlasticRecycle::buildLevel() {
     machineShift = (scaleX - minScale) * kMachineX;
-    parts_.background = Sprite::create("plastic_screen_bg.png");
-    parts_.background->setPosition(design(512, 384));
-    parts_.background->setScale(scaleX, scaleY);
-    addChild(parts_.background);
+    parts_.background = addLayerSprite("plastic_screen_bg.png", 512, 384, scaleX, scaleY);
     addMenuItem();
     addSprites();
     SoundChecking();
@@ -104,10 +101,7 @@ void PlasticRecycle::addSprites() {
     p.bowl->setScale(minScale);
     addChild(p.bowl);
 
-    p.machineBody = Sprite::create("plastic_screen1_machine_back.png");
-    p.machineBody->setPosition(design(kMachineX, 327));
-    p.machineBody->setScale(minScale);
-    addChild(p.machineBody);
+    p.machineBody = addLayerSprite("plastic_screen1_machine_back.png", kMachineX, 327, minScale, minScale);
     for (int i = 1; i <= kItemCount; ++i) {
         Sprite* item = addChildSprite(p.machineBody, engine::formatted("garbage_type2_%d.png", i), kItemStart, 10 - i);
         item->setScale(0.8f);
@@ -141,11 +135,8 @@ void PlasticRecycle::addSprites() {
         p.bowlPieces[k - 1]->setVisible(false);
     }
 
-    p.dustbin = Sprite::create("plastic_dustbin1.png");
-    p.dustbin->setPosition(design(-95, 90));
-    p.dustbin->setScale(1.2f * minScale);
+    p.dustbin = addLayerSprite("plastic_dustbin1.png", -95, 90, 1.2f * minScale, 1.2f * minScale);
     p.dustbin->setTag(0);
-    addChild(p.dustbin);
     for (int i = 1; i <= kItemCount; ++i) {
         Sprite* item = addChildSprite(p.dustbin, engine::formatted("garbage_type2_%d.png", i), kBinSlots[i - 1]);
         item->setScale(0.5f);
@@ -153,22 +144,12 @@ void PlasticRecycle::addSprites() {
     }
     addChildSprite(p.dustbin, "plastic_dustbin3.png", centreOf(p.dustbin));
 
-    p.dropZone = Sprite::create("web_close.png");
-    p.dropZone->setPosition(design(301, 566));
-    p.dropZone->setScale(minScale);
-    addChild(p.dropZone, -10);
-
-    p.binHand = addHand(85, 220, kHandDepth, raised(85, 220));
-    p.dropHand = addHand(389, 645, kHintDepth, raised(389, 645));
+    setUpCarry(p.dustbin, {301, 566}, {85, 220}, {389, 645}, design(95, 100),
+               Vec2(machineShift + 257 * minScale, 687 * scaleY), 110.0f);
+    p.dropZone = carry.dropZone;
+    p.binHand = carry.waitHand;
+    p.dropHand = carry.dropHand;
     p.switchHand = addHand(307, 458, kHintDepth, design(429, 458));
-
-    carry.container = p.dustbin;
-    carry.dropZone = p.dropZone;
-    carry.waitHand = p.binHand;
-    carry.dropHand = p.dropHand;
-    carry.home = design(95, 100);
-    carry.pourAt = Vec2(machineShift + 257 * minScale, 687 * scaleY);
-    carry.tilt = 110.0f;
 }
 
 void PlasticRecycle::startFirstTask() { runAction(CallFunc::create([this] { ToolEntry(); })); }
