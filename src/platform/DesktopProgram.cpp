@@ -253,6 +253,7 @@ int DesktopProgram::run(const LaunchOptions& options) {
         std::fprintf(stderr, "pellowick: --web-host %s was refused\n", options.webHost.c_str());
         return kExitUsage;
     }
+    AppSettings::setWebServicePlainHttp(options.webHostPlainHttp);
     if (!setUpFolders(options)) return kExitFailed;
     if (options.monkeySeed) engine::seedRandom(*options.monkeySeed);
 
