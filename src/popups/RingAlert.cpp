@@ -147,7 +147,7 @@ void RingAlert::onFeedResponse(engine::HttpResponse* response) {
         closeWithoutPoster();
         return;
     }
-    engine::log("");
+    engine::log("%s", "");
     writeFileFromRequest(response, kFeedFile);
 }
 

@@ -251,7 +251,7 @@ void RingAlert_MoreGame::onFeedResponse(engine::HttpResponse* response) {
         return;  // the pop-up stays, empty
     }
     engine::log("Http Test, dump data: ");
-    engine::log("");
+    engine::log("%s", "");
     writeFileFromRequest(response, kFeedFile);
 }
 

@@ -332,7 +332,7 @@ void Splash::requestNewGameIconWeb() {
 
 void Splash::onFeaturedFeedResponse(engine::HttpResponse* response) {
     if (!PromotionDownload::succeeded(response)) return;
-    engine::log("");
+    engine::log("%s", "");
     writeFileFromRequest(response, kFeaturedFeed);
 }
 
