@@ -183,7 +183,9 @@ TEST_F(MoreGamesTest, AFailedFeedLeavesAnEmptyPopUpAndAnEmptyFeedClosesIt) {
         ASSERT_NE(grid->getConnectingLayer(), nullptr);
         ASSERT_TRUE(pump([] { return RingIndex == PopupClosedSignal; }));
         EXPECT_EQ(isOpen(grid), !c.removed);
-        if (!c.removed) EXPECT_EQ(grid->getConnectingLayer(), nullptr) << "the spinner goes";
+        if (!c.removed) {
+            EXPECT_EQ(grid->getConnectingLayer(), nullptr) << "the spinner goes";
+        }
         EXPECT_EQ(AlertIndex_MoreGame, 0);
         EXPECT_EQ(isWebPosterLoaded, c.removed ? PosterIdle : PosterDismissed);
         EXPECT_EQ(logged("onHttpRequestCompleted - Response failed"), !c.removed);
