@@ -16,12 +16,14 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListenerKeyboard.h"
 #include "engine/input/EventListenerTouchAllAtOnce.h"
+#include "engine/actions/FadeTo.h"
 #include "engine/actions/Hide.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/render/ParticleSystemQuad.h"
+#include "engine/actions/Place.h"
 #include "engine/base/Random.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
@@ -380,10 +382,23 @@ void LevelScene::ArrowMove(engine::Sprite* hand, const Vec2& pos, int rotation, 
     hand->setRotation(static_cast<float>(rotation));
     const LevelSkeletonParams::ArrowGesture* gesture = findGesture(type);
     if (!gesture || gesture->legs.empty()) return;
+    if (gesture->opaqueStart) hand->setOpacity(255);
     std::vector<engine::FiniteTimeAction*> legs;
-    for (const LevelSkeletonParams::ArrowLeg& leg : gesture->legs)
-        legs.push_back(MoveTo::create(leg.seconds, pos + leg.offset));
+    for (const LevelSkeletonParams::ArrowLeg& leg : gesture->legs) legs.push_back(arrowLeg(leg, pos));
     hand->runAction(engine::RepeatForever::create(Sequence::create(legs)));
+}
+
+engine::FiniteTimeAction* LevelScene::arrowLeg(const LevelSkeletonParams::ArrowLeg& leg, const Vec2& from) const {
+    using Kind = LevelSkeletonParams::ArrowLeg::Kind;
+    const Vec2 to = from + leg.offset + leg.minOffset * minScale +
+                    Vec2(leg.screenOffset.x * scaleX, leg.screenOffset.y * scaleY);
+    switch (leg.kind) {
+        case Kind::Place: return engine::Place::create(to);
+        case Kind::FadeTo: return engine::FadeTo::create(leg.seconds, leg.opacity);
+        case Kind::Delay: return engine::DelayTime::create(leg.seconds);
+        case Kind::MoveTo: break;
+    }
+    return MoveTo::create(leg.seconds, to);
 }
 
 // --- step pattern --------------------------------------------------------------------------------

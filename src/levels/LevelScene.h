@@ -29,6 +29,7 @@ namespace engine {
 class Event;
 class EventListenerKeyboard;
 class EventListenerTouchAllAtOnce;
+class FiniteTimeAction;
 class Menu;
 class MenuItemImage;
 class Ref;
@@ -191,6 +192,8 @@ private:
     /// Touches off and the grid's mode set, then the grid; when it cannot open, both are undone.
     void openMoreGamesGrid();
     const LevelSkeletonParams::ArrowGesture* findGesture(int type) const;
+    /// One leg of a hint gesture whose start point is `from`.
+    engine::FiniteTimeAction* arrowLeg(const LevelSkeletonParams::ArrowLeg& leg, const engine::Vec2& from) const;
 
     /// Sets the listener and the menu without the gate (set-up and the closed signal).
     void applyTouches(bool on);

@@ -48,7 +48,18 @@ public:
         p.particles = {{1, "fW_%d.plist", kFireworkFiles, "particle.mp3", true, false},
                        {2, "cloth_stars.plist", 0, "particle.mp3", false, true}};
         p.throttledEffects = {{1, "rubbing_soap.mp3", 1.0f}};
-        p.arrowGestures = {{3, {{Vec2(20, 0), 0.5f}, {Vec2(0, 0), 0.5f}}}};
+        using Leg = LevelSkeletonParams::ArrowLeg;
+        p.arrowGestures = {
+            {3, {{Vec2(20, 0), 0.5f}, {Vec2(0, 0), 0.5f}}},
+            // A drag: away by scaled offsets, vanish, back to the start, wait, reappear.
+            {4,
+             {{Vec2(5, 0), 1.0f, Leg::Kind::MoveTo, Vec2(-30, 0), Vec2(-100, 200)},
+              {Vec2(), 0.01f, Leg::Kind::FadeTo, Vec2(), Vec2(), 0},
+              {Vec2(), 0.0f, Leg::Kind::Place},
+              {Vec2(), 0.3f, Leg::Kind::Delay},
+              {Vec2(), 0.01f, Leg::Kind::FadeTo, Vec2(), Vec2(), 255}},
+             true},
+        };
         p.handIndicationDelay = 0.3f;
         return p;
     }
@@ -582,6 +593,42 @@ TEST_F(LevelSceneTest, ArrowMoveLoopsTheGestureOfItsType) {
     EXPECT_EQ(hand->getPosition(), Vec2(50, 60));
     EXPECT_FLOAT_EQ(hand->getRotation(), 90.0f);
     EXPECT_TRUE(hand->isVisible());
+}
+
+TEST_F(LevelSceneTest, ArrowMoveLegsScaleWithTheScreenFadePlaceAndWait) {
+    TinyLevel* level = start();
+    engine::Sprite* hand = level->hand;
+    hand->setOpacity(0);  // as a hand left faded out by an earlier loop
+    const Vec2 at(600, 300);
+    level->ArrowMove(hand, at, 0, 4);
+    EXPECT_EQ(hand->getOpacity(), 255) << "the gesture starts opaque";
+
+    // Offsets are worked out with this screen's factors: plain + minScale + (scaleX, scaleY).
+    const Vec2 far(at.x + 5 - 30 * kMin - 100 * kSx, at.y + 200 * kSy);
+    runFrames(30);
+    EXPECT_NEAR(hand->getPositionX(), (at.x + far.x) / 2, 0.1);
+    EXPECT_NEAR(hand->getPositionY(), (at.y + far.y) / 2, 0.1);
+    runFrames(30);
+    EXPECT_NEAR(hand->getPositionX(), far.x, 0.05);
+    EXPECT_NEAR(hand->getPositionY(), far.y, 0.05);
+
+    // Faded out and back at the start within a frame or two, for the 0.3 s wait.
+    runFrames(2);
+    EXPECT_EQ(hand->getOpacity(), 0);
+    EXPECT_EQ(hand->getPosition(), at);
+    runFrames(15);
+    EXPECT_EQ(hand->getOpacity(), 0);
+    EXPECT_EQ(hand->getPosition(), at);
+    // Opaque again and on its way once more: the loop repeats.
+    runFrames(5);
+    EXPECT_EQ(hand->getOpacity(), 255);
+    runFrames(30);
+    EXPECT_GT(std::abs(hand->getPositionX() - at.x), 10.0f);
+
+    // A gesture without the opaque start leaves the opacity alone.
+    hand->setOpacity(40);
+    level->ArrowMove(hand, at, 0, 3);
+    EXPECT_EQ(hand->getOpacity(), 40);
 }
 
 TEST_F(LevelSceneTest, StepPatternCountsStepsAndGivesTouchesBackAfterTheDelay) {
