@@ -6,6 +6,7 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "app/DesignScale.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "app/SoundSetting.h"
@@ -78,12 +79,7 @@ LevelScene::LevelScene(LevelSkeletonParams params) : params_(std::move(params)) 
     visibleSize = engine::Director::getInstance()->getVisibleSize();
 }
 
-engine::Scene* LevelScene::sceneWith(engine::Layer* layer) {
-    if (!layer) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    if (scene) scene->addChild(layer);
-    return scene;
-}
+engine::Scene* LevelScene::sceneWith(engine::Layer* layer) { return engine::Scene::createWith(layer); }
 
 // --- set-up frame ------------------------------------------------------------------------------
 
@@ -101,9 +97,7 @@ bool LevelScene::init() {
     AdManage = true;
     MyAds::addTo(this);
 
-    scaleX = visibleSize.width / 1024.0f;
-    scaleY = visibleSize.height / 768.0f;
-    minScale = scaleX < scaleY ? scaleX : scaleY;
+    DesignScale::of(visibleSize).into(scaleX, scaleY, minScale);
 
     buildLevel();
 
@@ -216,7 +210,10 @@ void LevelScene::onMoreGame(engine::Ref*) {
 void LevelScene::openMoreGamesGrid() {
     TouchStatus(false);
     AlertIndex_MoreGame = MoreGamesGrid;
-    if (addMoreGamesGrid()) return;
+    if (addMoreGamesGrid()) {
+        otherPopupOpen_ = true;
+        return;
+    }
     // Nothing opened, so nothing will send the closed signal: the level must not stay frozen.
     engine::log("LevelScene: the more-games grid (depth %d, tag %d) could not open", kMoreGamesDepth,
                 kMoreGamesTag);
@@ -245,7 +242,7 @@ void LevelScene::onKeyReleased(engine::KeyCode, engine::Event*) {
 void LevelScene::TouchStatus(bool on) {
     // Delayed steps (a hint's end, a tool's arrival) run whatever happened meanwhile; under
     // an open prompt or after the level has finished they must not give the touches back.
-    if (on && (isGatingPopupOpen() || completionBegun_)) on = false;
+    if (on && (isGatingPopupOpen() || otherPopupOpen_ || completionBegun_)) on = false;
     applyTouches(on);
 }
 
@@ -264,10 +261,12 @@ bool LevelScene::isTouchEnabled() const { return touchListener && touchListener-
 void LevelScene::checkSchedule(float) {
     if (RingIndex == PopupClosedSignal) {
         RingIndex = 0;
-        // The signal closes the exit prompt if one was up; a level-complete pop-up still
-        // open beneath it keeps the level's touches off.
+        // The signal closes the exit prompt, the story or the more-games grid, whichever
+        // was up. A level-complete pop-up still open beneath the prompt, or a completion
+        // begun while the prompt was up, keeps the level's touches off.
         exitPromptOpen_ = false;
-        applyTouches(!levelCompleteOpen_);
+        otherPopupOpen_ = false;
+        applyTouches(!levelCompleteOpen_ && !completionBegun_);
         if (!started) {
             started = true;
             startFirstTask();
@@ -283,9 +282,13 @@ bool LevelScene::readTouch(const std::vector<engine::Touch*>& touches) {
     return true;
 }
 
-void LevelScene::openStoryIntro() {
+void LevelScene::openStoryIntro() { openPopup(ExtraStoryIntro); }
+
+RingAlertExtra* LevelScene::openPopup(int mode) {
     TouchStatus(false);
-    RingAlertExtra::openOn(this, ExtraStoryIntro);
+    RingAlertExtra* alert = RingAlertExtra::openOn(this, mode);
+    if (alert) otherPopupOpen_ = true;
+    return alert;
 }
 
 void LevelScene::openLevelComplete() {

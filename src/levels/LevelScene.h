@@ -20,6 +20,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/base/FinishCreate.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "engine/base/Vec2.h"
@@ -37,6 +38,8 @@ class Scene;
 class Sprite;
 class Touch;
 }  // namespace engine
+
+class RingAlertExtra;
 
 class LevelScene : public engine::Layer {
 public:
@@ -61,9 +64,10 @@ public:
 
     // --- input gate and the pop-up signal -----------------------------------------------------
     /// Turns the level's touch listener and its menu on or off together. A level's own
-    /// "on" is held back (touches and menu stay off) while the exit prompt or the
-    /// level-complete pop-up that the scene opened is up, and once the level's completion
-    /// has begun; only a pop-up's closed signal turns them on past the first of those.
+    /// "on" is held back (touches and menu stay off) while a pop-up that the scene opened
+    /// (story, exit prompt, more-games grid, level complete) is up, and once the level's
+    /// completion has begun; a pop-up's closed signal turns them on again, unless the level
+    /// complete pop-up is up or completion has begun.
     void TouchStatus(bool on);
     /// Marks the moment the level's completion begins: from then on the level's own
     /// "touches on" is ignored. Opening the level-complete pop-up or the next scene marks it too.
@@ -117,13 +121,7 @@ protected:
     /// Runs set-up on a freshly allocated level: autoreleased on success, deleted and null on failure.
     template <typename T>
     static T* finishCreate(T* layer) {
-        if (!layer) return nullptr;
-        if (!layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
+        return engine::finishCreate(layer);
     }
     /// A new scene holding the layer; null when there is no layer.
     static engine::Scene* sceneWith(engine::Layer* layer);
@@ -160,6 +158,9 @@ protected:
     /// Stores the first touch of the event in touchPoint (layer space); false for an empty event.
     bool readTouch(const std::vector<engine::Touch*>& touches);
     void openStoryIntro();
+    /// Touches off, then the multi-mode pop-up in that mode; until it closes no level step
+    /// turns the touches on. Null when it could not open.
+    RingAlertExtra* openPopup(int mode);
     void openLevelComplete();
     /// Fades (0.25 s) to the level's next scene; nothing when the level has none.
     void openNextScene();
@@ -202,5 +203,7 @@ private:
     engine::EventListenerKeyboard* keyListener_ = nullptr;
     bool exitPromptOpen_ = false;
     bool levelCompleteOpen_ = false;
+    /// The story intro or the more-games grid is up: a delayed step must not turn touches on beneath it.
+    bool otherPopupOpen_ = false;
     bool completionBegun_ = false;
 };

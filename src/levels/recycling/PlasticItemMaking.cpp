@@ -297,8 +297,7 @@ void PlasticItemMaking::offerVideo(int bottle) {
     requestVideoItemIndex = videoItemOf(bottle);
     // The offer takes the touches until it closes, so no second offer stacks on it and
     // no bottle is chosen behind it.
-    TouchStatus(false);
-    RingAlertExtra::openOn(this, ExtraVideoOffer);
+    openPopup(ExtraVideoOffer);
 }
 
 void PlasticItemMaking::chooseBottle(int bottle) {
