@@ -36,6 +36,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "popups/MyAds.h"
 #include "popups/RingAlertExtra.h"
+#include "popups/RingAlert_MoreGame.h"
 
 using engine::CallFunc;
 using engine::MoveTo;
@@ -221,10 +222,11 @@ void LevelScene::openMoreGamesGrid() {
 }
 
 engine::Node* LevelScene::addMoreGamesGrid() {
-    // MORE-GAMES GRID: the one place the grid opens from a level. Once RingAlert_MoreGame
-    // exists, add RingAlert_MoreGame::create() here at kMoreGamesDepth with kMoreGamesTag and
-    // return it; its closing signal turns the touches back on through checkSchedule.
-    return nullptr;
+    // The one place the grid opens from a level; its closing signal turns the
+    // touches back on through checkSchedule.
+    RingAlert_MoreGame* grid = RingAlert_MoreGame::create();
+    if (grid) addChild(grid, kMoreGamesDepth, kMoreGamesTag);
+    return grid;
 }
 
 void LevelScene::onKeyReleased(engine::KeyCode, engine::Event*) {

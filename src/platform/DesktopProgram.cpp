@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/AppInit.h"
 #include "app/AppSettings.h"
@@ -16,6 +18,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/scene/Director.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -35,6 +38,20 @@
 
 namespace platform {
 namespace {
+
+// Headless, steps run back to back, far faster than any network answers: a
+// step with requests under way first waits a little for one of them, so a
+// local web service's answers come within the game time they would take in
+// a window, and screenshots of promotions are repeatable.
+constexpr auto kNetworkWaitPerStep = std::chrono::milliseconds(250);
+
+void waitForTheNetwork() {
+    auto* client = engine::HttpClient::getInstance();
+    auto* queue = engine::Director::getInstance()->getGameThreadQueue();
+    const auto until = std::chrono::steady_clock::now() + kNetworkWaitPerStep;
+    while (client->getPendingCount() > 0 && queue->pendingCount() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 const char* endName(GameLoop::End end) {
     switch (end) {
@@ -253,6 +270,7 @@ int DesktopProgram::run(const LaunchOptions& options) {
         std::fprintf(stderr, "pellowick: --web-host %s was refused\n", options.webHost.c_str());
         return kExitUsage;
     }
+    AppSettings::setWebServicePlainHttp(options.webHostPlainHttp);
     if (!setUpFolders(options)) return kExitFailed;
     if (options.monkeySeed) engine::seedRandom(*options.monkeySeed);
 
@@ -278,7 +296,10 @@ int DesktopProgram::run(const LaunchOptions& options) {
 
         SceneTally tally;
         GameLoop::Hooks hooks;
-        hooks.beforeStep = [&host](uint64_t frame) { host.onFrame(frame); };
+        hooks.beforeStep = [&host, headless = view.headless](uint64_t frame) {
+            if (headless) waitForTheNetwork();
+            host.onFrame(frame);
+        };
         if (monkey) hooks.restartGame = [&] { return restartGame(view, host, options, tally); };
         hooks.screenshot = [&view](const std::string& file) { return view.renderer.saveScreenshot(file); };
         if (!view.headless) {
