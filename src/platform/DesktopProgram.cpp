@@ -31,10 +31,32 @@
 #include "platform/LaunchOptions.h"
 #include "platform/MixerAudioBackend.h"
 #include "platform/MonkeyInput.h"
+#include "platform/StartScenes.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
 namespace {
+
+// A monkey run logs the live engine objects this often (frames: 10 s of game time).
+constexpr uint64_t kLiveSampleFrames = 600;
+
+// Notes the live engine objects every 10 s of game time, with the scene they were
+// counted in: a soak compares counts taken in the same scene. During a fade two
+// scenes are alive, so a sample that falls due then waits for the fade's end.
+class LiveObjectLog {
+public:
+    void beforeStep(uint64_t frame) {
+        if (frame > 0 && frame % kLiveSampleFrames == 0) due_ = true;
+        auto* director = engine::Director::getInstance();
+        if (!due_ || director->isInTransition() || !director->getRunningScene()) return;
+        due_ = false;
+        engine::log("monkey: nodes alive %ld at frame %llu in %s", engine::Ref::liveObjectCount(),
+                    static_cast<unsigned long long>(frame), director->getRunningSceneName().c_str());
+    }
+
+private:
+    bool due_ = false;
+};
 
 const char* endName(GameLoop::End end) {
     switch (end) {
@@ -142,10 +164,10 @@ bool launchGame(engine::Application* app, View& view, const LaunchOptions& optio
         engine::log("pellowick: the game did not finish launching");
         return false;
     }
-    // The title screen is up; an entry other than the title fades over to its scene.
-    if (const auto* entry = ScreenManager::entryNamed(options.startScene); entry && entry->enter != ScreenManager::onSplash) {
-        engine::log("pellowick: starting in %s", entry->name);
-        entry->enter();
+    // The title screen is up; a start other than the title fades over to its scene.
+    if (const auto* start = StartScenes::named(options.startScene); start && start->routerEntry != ScreenManager::onSplash) {
+        engine::log("pellowick: starting in %s", start->name);
+        start->enter();
     }
     return true;
 }
@@ -237,6 +259,10 @@ int DesktopProgram::main(int argc, char** argv) {
         std::fputs(LaunchOptions::usage("pellowick").c_str(), stdout);
         return kExitOk;
     }
+    if (options->listScenes) {
+        for (const auto& start : StartScenes::all()) std::printf("%s\n", start.name);
+        return kExitOk;
+    }
     return run(*options);
 }
 
@@ -277,8 +303,13 @@ int DesktopProgram::run(const LaunchOptions& options) {
                                                    static_cast<float>(options.height));
 
         SceneTally tally;
+        LiveObjectLog liveLog;
         GameLoop::Hooks hooks;
-        hooks.beforeStep = [&host](uint64_t frame) { host.onFrame(frame); };
+        hooks.beforeStep = [&host, &liveLog, monkeyRun = monkey != nullptr](uint64_t frame) {
+            // Between steps: the last step's autoreleased objects are gone by now.
+            if (monkeyRun) liveLog.beforeStep(frame);
+            host.onFrame(frame);
+        };
         if (monkey) hooks.restartGame = [&] { return restartGame(view, host, options, tally); };
         hooks.screenshot = [&view](const std::string& file) { return view.renderer.saveScreenshot(file); };
         if (!view.headless) {
