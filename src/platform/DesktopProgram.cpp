@@ -15,6 +15,7 @@
 #include "engine/scene/Application.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/services/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -40,9 +41,9 @@ namespace {
 // A monkey run logs the live engine objects this often (frames: 10 s of game time).
 constexpr uint64_t kLiveSampleFrames = 600;
 
-// Notes the live engine objects every 10 s of game time, with the scene they were
-// counted in: a soak compares counts taken in the same scene. During a fade two
-// scenes are alive, so a sample that falls due then waits for the fade's end.
+// Notes the live nodes and engine objects every 10 s of game time, with the scene
+// they were counted in: a soak compares counts taken in the same scene. During a
+// fade two scenes are alive, so a sample that falls due then waits for its end.
 class LiveObjectLog {
 public:
     void beforeStep(uint64_t frame) {
@@ -50,8 +51,9 @@ public:
         auto* director = engine::Director::getInstance();
         if (!due_ || director->isInTransition() || !director->getRunningScene()) return;
         due_ = false;
-        engine::log("monkey: nodes alive %ld at frame %llu in %s", engine::Ref::liveObjectCount(),
-                    static_cast<unsigned long long>(frame), director->getRunningSceneName().c_str());
+        engine::log("monkey: nodes alive %ld, engine objects %ld, at frame %llu in %s", engine::Node::liveNodeCount(),
+                    engine::Ref::liveObjectCount(), static_cast<unsigned long long>(frame),
+                    director->getRunningSceneName().c_str());
     }
 
 private:
@@ -232,11 +234,11 @@ void printMonkeySummary(const MonkeyInput& monkey, const LaunchOptions& options,
     tally.add(engine::Director::getInstance()->getSceneEntries());
     const std::string start = options.startScene.empty() ? "Splash" : options.startScene;
     std::printf("monkey: seed %llu, start %s, frames %llu, touches %llu, key releases %llu, restarts %llu, "
-                "scenes entered %llu (%s), nodes alive %ld\n",
+                "scenes entered %llu (%s), nodes alive %ld, engine objects %ld\n",
                 static_cast<ull>(monkey.seed()), start.c_str(), static_cast<ull>(loop.frames()),
                 static_cast<ull>(monkey.touchesBegun()), static_cast<ull>(monkey.keyReleases()),
                 static_cast<ull>(loop.restarts()), static_cast<ull>(tally.total()), tally.text().c_str(),
-                engine::Ref::liveObjectCount());
+                engine::Node::liveNodeCount(), engine::Ref::liveObjectCount());
     std::fflush(stdout);
 }
 

@@ -227,8 +227,9 @@ std::string LaunchOptions::usage(const std::string& programName) {
            "                        of a level, one of\n" +
            entryNameLines() +
            "                        (e.g. --monkey 7:LevelSelect). Prints one summary line at\n"
-           "                        the end: counts, restarts, the scenes entered and the nodes\n"
-           "                        alive; logs the nodes alive and the scene every 10 s\n"
+           "                        the end: counts, restarts, the scenes entered, the nodes and\n"
+           "                        engine objects alive; logs those two and the running scene\n"
+           "                        every 10 s of game time\n"
            "  --list-scenes         print the scene names --monkey takes, one a line, and exit\n"
            "  --data-dir DIR        writable folder (default $XDG_DATA_HOME/pellowick\n"
            "                        or ~/.local/share/pellowick)\n"
