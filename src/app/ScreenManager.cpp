@@ -10,6 +10,7 @@
 #include "levels/cleaning/HouseCleaning.h"
 #include "levels/cleaning/RoadCleaning.h"
 #include "levels/cleaning/WaterCleaning.h"
+#include "levels/recycling/Fertilizer_making1.h"
 #include "levels/recycling/GarbageCollecting.h"
 #include "levels/recycling/GarbageShorting.h"
 #include "levels/recycling/PlasticRecycle.h"
@@ -28,7 +29,7 @@ engine::Scene* makeWaterCleaning() { return WaterCleaning::createScene(); }
 engine::Scene* makeRoadCleaning() { return RoadCleaning::createScene(); }
 engine::Scene* makeGarbageCollecting() { return GarbageCollecting::createScene(); }
 engine::Scene* makeGarbageShorting() { return GarbageShorting::createScene(); }
-engine::Scene* makeFertilizer_making1() { return PlaceholderScene::createScene("Fertilizer_making1"); }
+engine::Scene* makeFertilizer_making1() { return Fertilizer_making1::createScene(); }
 engine::Scene* makePlasticRecycle() { return PlasticRecycle::createScene(); }
 engine::Scene* makeCertificate() { return Certificate::createScene(); }
 

@@ -6,6 +6,7 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "app/DesignScale.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "app/SoundSetting.h"
@@ -16,12 +17,14 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListenerKeyboard.h"
 #include "engine/input/EventListenerTouchAllAtOnce.h"
+#include "engine/actions/FadeTo.h"
 #include "engine/actions/Hide.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "engine/actions/MoveTo.h"
 #include "engine/render/ParticleSystemQuad.h"
+#include "engine/actions/Place.h"
 #include "engine/base/Random.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
@@ -75,12 +78,7 @@ LevelScene::LevelScene(LevelSkeletonParams params) : params_(std::move(params)) 
     visibleSize = engine::Director::getInstance()->getVisibleSize();
 }
 
-engine::Scene* LevelScene::sceneWith(engine::Layer* layer) {
-    if (!layer) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    if (scene) scene->addChild(layer);
-    return scene;
-}
+engine::Scene* LevelScene::sceneWith(engine::Layer* layer) { return engine::Scene::createWith(layer); }
 
 // --- set-up frame ------------------------------------------------------------------------------
 
@@ -98,9 +96,7 @@ bool LevelScene::init() {
     AdManage = true;
     MyAds::addTo(this);
 
-    scaleX = visibleSize.width / 1024.0f;
-    scaleY = visibleSize.height / 768.0f;
-    minScale = scaleX < scaleY ? scaleX : scaleY;
+    DesignScale::of(visibleSize).into(scaleX, scaleY, minScale);
 
     buildLevel();
 
@@ -213,7 +209,10 @@ void LevelScene::onMoreGame(engine::Ref*) {
 void LevelScene::openMoreGamesGrid() {
     TouchStatus(false);
     AlertIndex_MoreGame = MoreGamesGrid;
-    if (addMoreGamesGrid()) return;
+    if (addMoreGamesGrid()) {
+        otherPopupOpen_ = true;
+        return;
+    }
     // Nothing opened, so nothing will send the closed signal: the level must not stay frozen.
     engine::log("LevelScene: the more-games grid (depth %d, tag %d) could not open", kMoreGamesDepth,
                 kMoreGamesTag);
@@ -241,7 +240,7 @@ void LevelScene::onKeyReleased(engine::KeyCode, engine::Event*) {
 void LevelScene::TouchStatus(bool on) {
     // Delayed steps (a hint's end, a tool's arrival) run whatever happened meanwhile; under
     // an open prompt or after the level has finished they must not give the touches back.
-    if (on && (isGatingPopupOpen() || completionBegun_)) on = false;
+    if (on && (isGatingPopupOpen() || otherPopupOpen_ || completionBegun_)) on = false;
     applyTouches(on);
 }
 
@@ -260,10 +259,12 @@ bool LevelScene::isTouchEnabled() const { return touchListener && touchListener-
 void LevelScene::checkSchedule(float) {
     if (RingIndex == PopupClosedSignal) {
         RingIndex = 0;
-        // The signal closes the exit prompt if one was up; a level-complete pop-up still
-        // open beneath it keeps the level's touches off.
+        // The signal closes the exit prompt, the story or the more-games grid, whichever
+        // was up. A level-complete pop-up still open beneath the prompt, or a completion
+        // begun while the prompt was up, keeps the level's touches off.
         exitPromptOpen_ = false;
-        applyTouches(!levelCompleteOpen_);
+        otherPopupOpen_ = false;
+        applyTouches(!levelCompleteOpen_ && !completionBegun_);
         if (!started) {
             started = true;
             startFirstTask();
@@ -281,7 +282,7 @@ bool LevelScene::readTouch(const std::vector<engine::Touch*>& touches) {
 
 void LevelScene::openStoryIntro() {
     TouchStatus(false);
-    RingAlertExtra::openOn(this, ExtraStoryIntro);
+    if (RingAlertExtra::openOn(this, ExtraStoryIntro)) otherPopupOpen_ = true;
 }
 
 void LevelScene::openLevelComplete() {
@@ -378,10 +379,23 @@ void LevelScene::ArrowMove(engine::Sprite* hand, const Vec2& pos, int rotation, 
     hand->setRotation(static_cast<float>(rotation));
     const LevelSkeletonParams::ArrowGesture* gesture = findGesture(type);
     if (!gesture || gesture->legs.empty()) return;
+    if (gesture->opaqueStart) hand->setOpacity(255);
     std::vector<engine::FiniteTimeAction*> legs;
-    for (const LevelSkeletonParams::ArrowLeg& leg : gesture->legs)
-        legs.push_back(MoveTo::create(leg.seconds, pos + leg.offset));
+    for (const LevelSkeletonParams::ArrowLeg& leg : gesture->legs) legs.push_back(arrowLeg(leg, pos));
     hand->runAction(engine::RepeatForever::create(Sequence::create(legs)));
+}
+
+engine::FiniteTimeAction* LevelScene::arrowLeg(const LevelSkeletonParams::ArrowLeg& leg, const Vec2& from) const {
+    using Kind = LevelSkeletonParams::ArrowLeg::Kind;
+    const Vec2 to = from + leg.offset + leg.minOffset * minScale +
+                    Vec2(leg.screenOffset.x * scaleX, leg.screenOffset.y * scaleY);
+    switch (leg.kind) {
+        case Kind::Place: return engine::Place::create(to);
+        case Kind::FadeTo: return engine::FadeTo::create(leg.seconds, leg.opacity);
+        case Kind::Delay: return engine::DelayTime::create(leg.seconds);
+        case Kind::MoveTo: break;
+    }
+    return MoveTo::create(leg.seconds, to);
 }
 
 // --- step pattern --------------------------------------------------------------------------------

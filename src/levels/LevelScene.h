@@ -20,6 +20,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/base/FinishCreate.h"
 #include "engine/input/KeyCode.h"
 #include "engine/scene/Layer.h"
 #include "engine/base/Vec2.h"
@@ -29,6 +30,7 @@ namespace engine {
 class Event;
 class EventListenerKeyboard;
 class EventListenerTouchAllAtOnce;
+class FiniteTimeAction;
 class Menu;
 class MenuItemImage;
 class Ref;
@@ -60,9 +62,10 @@ public:
 
     // --- input gate and the pop-up signal -----------------------------------------------------
     /// Turns the level's touch listener and its menu on or off together. A level's own
-    /// "on" is held back (touches and menu stay off) while the exit prompt or the
-    /// level-complete pop-up that the scene opened is up, and once the level's completion
-    /// has begun; only a pop-up's closed signal turns them on past the first of those.
+    /// "on" is held back (touches and menu stay off) while a pop-up that the scene opened
+    /// (story, exit prompt, more-games grid, level complete) is up, and once the level's
+    /// completion has begun; a pop-up's closed signal turns them on again, unless the level
+    /// complete pop-up is up or completion has begun.
     void TouchStatus(bool on);
     /// Marks the moment the level's completion begins: from then on the level's own
     /// "touches on" is ignored. Opening the level-complete pop-up or the next scene marks it too.
@@ -116,13 +119,7 @@ protected:
     /// Runs set-up on a freshly allocated level: autoreleased on success, deleted and null on failure.
     template <typename T>
     static T* finishCreate(T* layer) {
-        if (!layer) return nullptr;
-        if (!layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
+        return engine::finishCreate(layer);
     }
     /// A new scene holding the layer; null when there is no layer.
     static engine::Scene* sceneWith(engine::Layer* layer);
@@ -191,6 +188,8 @@ private:
     /// Touches off and the grid's mode set, then the grid; when it cannot open, both are undone.
     void openMoreGamesGrid();
     const LevelSkeletonParams::ArrowGesture* findGesture(int type) const;
+    /// One leg of a hint gesture whose start point is `from`.
+    engine::FiniteTimeAction* arrowLeg(const LevelSkeletonParams::ArrowLeg& leg, const engine::Vec2& from) const;
 
     /// Sets the listener and the menu without the gate (set-up and the closed signal).
     void applyTouches(bool on);
@@ -199,5 +198,7 @@ private:
     engine::EventListenerKeyboard* keyListener_ = nullptr;
     bool exitPromptOpen_ = false;
     bool levelCompleteOpen_ = false;
+    /// The story intro or the more-games grid is up: a delayed step must not turn touches on beneath it.
+    bool otherPopupOpen_ = false;
     bool completionBegun_ = false;
 };

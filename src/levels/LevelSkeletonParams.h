@@ -5,6 +5,7 @@
 //
 // Positions are design units (the 1024 x 768 frame), times seconds.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Vec2.h"
@@ -40,16 +41,26 @@ struct LevelSkeletonParams {
         float busySeconds = 0.0f;
     };
 
-    /// One leg of a hint hand's loop: a move-to offset from the hand's start point
-    /// (plain units, not scaled) in the given time.
+    /// One leg of a hint hand's loop. A move-to (the default) or a place goes to the hand's
+    /// start point plus an offset; the offset is `offset` in plain units, plus `minOffset`
+    /// times minScale, plus `screenOffset` times (scaleX, scaleY), worked out when the
+    /// gesture starts (the scale factors are known by then). A fade goes to `opacity`;
+    /// a delay only waits. `seconds` is the leg's time (a place takes none).
     struct ArrowLeg {
+        enum class Kind { MoveTo, Place, FadeTo, Delay };
         engine::Vec2 offset;
         float seconds = 0.0f;
+        Kind kind = Kind::MoveTo;
+        engine::Vec2 minOffset{};
+        engine::Vec2 screenOffset{};
+        uint8_t opacity = 255;
     };
     /// An ArrowMove type of the level's own (type 2, the vertical bob, is built in).
     struct ArrowGesture {
         int type = 0;
         std::vector<ArrowLeg> legs;
+        /// The hand is made fully opaque before its loop starts (else its opacity is left as it is).
+        bool opaqueStart = false;
     };
 
     // --- level menu -----------------------------------------------------------------------

@@ -4,22 +4,14 @@
 
 #include "app/AdmobHelper.h"
 #include "app/Globals.h"
+#include "engine/base/FinishCreate.h"
 #include "engine/scene/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListenerTouchAllAtOnce.h"
 #include "engine/base/Log.h"
 #include "engine/input/Touch.h"
 
-MyAds* MyAds::create() {
-    auto* strip = new (std::nothrow) MyAds();
-    if (!strip) return nullptr;
-    if (!strip->init()) {
-        delete strip;
-        return nullptr;
-    }
-    strip->autorelease();
-    return strip;
-}
+MyAds* MyAds::create() { return engine::finishCreate(new (std::nothrow) MyAds()); }
 
 MyAds* MyAds::addTo(engine::Node* parent) {
     MyAds* strip = create();

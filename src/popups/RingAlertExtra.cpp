@@ -5,11 +5,13 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "app/DesignScale.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
+#include "engine/base/FinishCreate.h"
 #include "engine/scene/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListenerTouchAllAtOnce.h"
@@ -95,16 +97,7 @@ constexpr float kPop = 0.5f;
 
 // --- factory and protocol ----------------------------------------------------------------
 
-RingAlertExtra* RingAlertExtra::create() {
-    auto* alert = new (std::nothrow) RingAlertExtra();
-    if (!alert) return nullptr;
-    if (!alert->init()) {
-        delete alert;
-        return nullptr;
-    }
-    alert->autorelease();
-    return alert;
-}
+RingAlertExtra* RingAlertExtra::create() { return engine::finishCreate(new (std::nothrow) RingAlertExtra()); }
 
 RingAlertExtra* RingAlertExtra::openOn(engine::Node* parent, int mode) {
     AlertIndexEx = mode;
@@ -146,9 +139,7 @@ bool RingAlertExtra::init() {
     touchListener_->onTouchesEnded = [this](const auto& t, engine::Event* e) { onTouchesEnded(t, e); };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
 
-    scaleX = visibleSize.width / 1024.0f;
-    scaleY = visibleSize.height / 768.0f;
-    minScale = scaleX < scaleY ? scaleX : scaleY;
+    DesignScale::of(visibleSize).into(scaleX, scaleY, minScale);
 
     if (mode_ <= ExtraLoadingScreen) {
         dim_ = addSprite(this, "black_screen.png", design(512, 384), 1.0f);

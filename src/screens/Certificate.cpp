@@ -5,6 +5,7 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "app/DesignScale.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "engine/actions/CallFunc.h"
@@ -50,12 +51,7 @@ constexpr float kSaveWait2 = 0.02f;
 
 }  // namespace
 
-engine::Scene* Certificate::sceneWith(engine::Layer* layer) {
-    if (!layer) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    if (scene) scene->addChild(layer);
-    return scene;
-}
+engine::Scene* Certificate::sceneWith(engine::Layer* layer) { return engine::Scene::createWith(layer); }
 
 engine::Scene* Certificate::createScene() { return sceneWith(create()); }
 
@@ -67,10 +63,7 @@ bool Certificate::init() {
     AdManage = true;
     MyAds::addTo(this);
 
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
-    scaleX = visible.width / 1024.0f;
-    scaleY = visible.height / 768.0f;
-    minScale = scaleX < scaleY ? scaleX : scaleY;
+    DesignScale::of(engine::Director::getInstance()->getVisibleSize()).into(scaleX, scaleY, minScale);
 
     background_ = engine::Sprite::create("main_bg.png");
     background_->setPosition(512 * scaleX, 384 * scaleY);

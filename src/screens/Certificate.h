@@ -12,6 +12,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/base/FinishCreate.h"
 #include "engine/scene/Layer.h"
 
 namespace engine {
@@ -84,13 +85,7 @@ protected:
 
     template <typename T>
     static T* finishCreate(T* layer) {
-        if (!layer) return nullptr;
-        if (!layer->init()) {
-            delete layer;
-            return nullptr;
-        }
-        layer->autorelease();
-        return layer;
+        return engine::finishCreate(layer);
     }
     static engine::Scene* sceneWith(engine::Layer* layer);
 

@@ -6,10 +6,12 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "app/DesignScale.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "app/SoundSetting.h"
 #include "engine/services/AudioEngine.h"
+#include "engine/base/FinishCreate.h"
 #include "engine/ui/Button.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
@@ -82,25 +84,9 @@ engine::UserDefault* settings() { return engine::UserDefault::getInstance(); }
 
 // --- factory ------------------------------------------------------------------------------
 
-engine::Scene* LevelSelect::createScene() {
-    LevelSelect* map = create();
-    if (!map) return nullptr;
-    engine::Scene* scene = engine::Scene::create();
-    if (!scene) return nullptr;
-    scene->addChild(map);
-    return scene;
-}
+engine::Scene* LevelSelect::createScene() { return engine::Scene::createWith(create()); }
 
-LevelSelect* LevelSelect::create() {
-    auto* map = new (std::nothrow) LevelSelect();
-    if (!map) return nullptr;
-    if (!map->init()) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
-}
+LevelSelect* LevelSelect::create() { return engine::finishCreate(new (std::nothrow) LevelSelect()); }
 
 bool LevelSelect::init() {
     if (!engine::Layer::init()) return false;
@@ -114,9 +100,7 @@ bool LevelSelect::init() {
     // The host gets an interstitial ready on every visit to the map.
     AdmobHelper::loadAdmob();
 
-    scaleX = visibleSize.width / 1024.0f;
-    scaleY = visibleSize.height / 768.0f;
-    minScale = scaleX < scaleY ? scaleX : scaleY;
+    DesignScale::of(visibleSize).into(scaleX, scaleY, minScale);
 
     if (!addScrollView()) return false;
     decorations_.build(background_, [this] { addLevelButtons(); });
@@ -206,7 +190,7 @@ void LevelSelect::addMenuItem() {
 // --- the scroll hint ------------------------------------------------------------------------
 
 void LevelSelect::startScrollHint() {
-    TouchStatus(false);
+    holdTouches();
     scrollView_->scrollToRight(kHintOutSeconds, false);
     scheduleOnce([this](float) { CallIntertial(); }, kHintOutSeconds, "CallIntertial");
 }
@@ -215,7 +199,7 @@ void LevelSelect::CallIntertial() {
     // A visit counts once the hint has really been seen to its far end.
     settings()->setIntegerForKey("isScrollTime", settings()->getIntegerForKey("isScrollTime") + 1);
     scrollView_->scrollToLeft(kHintBackSeconds, false);
-    runAction(Sequence::create(DelayTime::create(kHintTouchesBackAfter), CallFunc::create([this] { TouchStatus(true); })));
+    runAction(Sequence::create(DelayTime::create(kHintTouchesBackAfter), CallFunc::create([this] { releaseTouches(); })));
 }
 
 // --- levels -----------------------------------------------------------------------------------
@@ -254,7 +238,7 @@ void LevelSelect::openLevel(int n) {
         button->addChild(sparkle_);
     }
     // Touches stay off from here on, so a second tap cannot open a second loading screen.
-    TouchStatus(false);
+    holdTouches();
     runAction(Sequence::create(DelayTime::create(kLoadingDelay), CallFunc::create([this] { Next_Wait(0); })));
 }
 
@@ -274,11 +258,11 @@ void LevelSelect::showLockedNote() {
     note->setScale(0.0f);
     layer->addChild(note);
 
-    TouchStatus(false);
+    holdTouches();
     note->runAction(Sequence::create(ScaleTo::create(0.5f, 1.1f * minScale), ScaleTo::create(0.3f, 0.9f * minScale),
                                      ScaleTo::create(0.3f, minScale), DelayTime::create(1.75f),
                                      ScaleTo::create(0.5f, 0.0f)));
-    layer->runAction(Sequence::create(DelayTime::create(kNoteSeconds), CallFunc::create([this] { TouchStatus(true); }),
+    layer->runAction(Sequence::create(DelayTime::create(kNoteSeconds), CallFunc::create([this] { releaseTouches(); }),
                                       engine::RemoveSelf::create()));
 }
 
@@ -339,6 +323,8 @@ void LevelSelect::toggleSound() {
 void LevelSelect::SoundChecking() { SoundSetting::applyAtStart(soundItem_); }
 
 void LevelSelect::onHome(engine::Ref*) {
+    // As Back: the map is being left, so nothing on it takes another tap.
+    holdTouches();
     engine::AudioEngine::getInstance()->stopAllEffects();
     click();
     ScreenManager::onSplash();
@@ -385,17 +371,29 @@ void LevelSelect::TouchStatus(bool on) {
 
 bool LevelSelect::isTouchEnabled() const { return touchListener_ && touchListener_->isEnabled(); }
 
+void LevelSelect::holdTouches() {
+    touchesHeld_ = true;
+    TouchStatus(false);
+}
+
+void LevelSelect::releaseTouches() {
+    touchesHeld_ = false;
+    TouchStatus(true);
+}
+
 void LevelSelect::checkSchedule() {
     if (RingIndex == PopupClosedSignal) {
         RingIndex = 0;
-        TouchStatus(true);
+        // A signal from elsewhere (the in-level exit prompt's Not now lands here during
+        // the fade) must not cut the hint or the note short, nor wake a map being left.
+        if (!touchesHeld_) TouchStatus(true);
     }
 }
 
 void LevelSelect::onKeyReleased(engine::KeyCode, engine::Event*) {
     // Any key is Back; it counts only while the map takes taps (not under the note, the hint or a pop-up).
     if (!menu_ || !menu_->isEnabled()) return;
-    TouchStatus(false);
+    holdTouches();
     click();
     ScreenManager::onSplash();
 }

@@ -75,7 +75,8 @@ public:
     void enableMenu();
     /// Turns the map's touches on or off: its touch listener, the menu and the scroll view together.
     void TouchStatus(bool on);
-    /// Every frame: a pop-up that closed gives the map its touches back.
+    /// Every frame: a pop-up that closed gives the map its touches back, unless the hint or
+    /// the note holds them or the map is being left.
     void checkSchedule();
     /// Applies "isSound" to the music, the effects volume and the Sound item.
     void SoundChecking();
@@ -114,6 +115,10 @@ private:
     void toggleSound();
     /// The one place the more-games grid pop-up opens; null while it cannot.
     engine::Node* openMoreGamesGrid();
+    /// Touches off until releaseTouches(), whatever closed signal comes meanwhile (the scroll
+    /// hint, the locked note, and for good once the map is being left).
+    void holdTouches();
+    void releaseTouches();
 
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
     void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
@@ -136,6 +141,7 @@ private:
     engine::MenuItemImage* soundItem_ = nullptr;
     engine::MenuItemImage* moreGamesItem_ = nullptr;
     bool menuOpen_ = false;
+    bool touchesHeld_ = false;
     engine::EventListenerTouchAllAtOnce* touchListener_ = nullptr;
     engine::EventListenerKeyboard* keyListener_ = nullptr;
     engine::ParticleSystemQuad* sparkle_ = nullptr;

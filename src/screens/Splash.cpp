@@ -5,12 +5,14 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "app/DesignScale.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "app/SoundSetting.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
+#include "engine/base/FinishCreate.h"
 #include "engine/scene/Director.h"
 #include "engine/actions/EaseBounceOut.h"
 #include "engine/input/EventDispatcher.h"
@@ -112,34 +114,18 @@ constexpr Vec2 kHeartsAt(85, 85);  // in the Play box's pixels
 
 // --- factory -------------------------------------------------------------------------------------
 
-engine::Scene* Splash::createScene() {
-    engine::Scene* scene = engine::Scene::create();
-    Splash* layer = create();
-    if (!scene || !layer) return nullptr;
-    scene->addChild(layer);
-    return scene;
-}
+engine::Scene* Splash::createScene() { return engine::Scene::createWith(create()); }
 
-Splash* Splash::create() {
-    auto* splash = new (std::nothrow) Splash();
-    if (!splash) return nullptr;
-    if (!splash->init()) {
-        delete splash;
-        return nullptr;
-    }
-    splash->autorelease();
-    return splash;
-}
+Splash* Splash::create() { return engine::finishCreate(new (std::nothrow) Splash()); }
 
 bool Splash::init() {
     if (!engine::Layer::init()) return false;
     auto* director = engine::Director::getInstance();
     visibleSize = director->getVisibleSize();
     origin = director->getVisibleOrigin();
-    scaleX = visibleSize.width / 1024.0f;
-    scaleY = visibleSize.height / 768.0f;
-    averageScale = (scaleX + scaleY) / 2.0f;
-    minScale = scaleX < scaleY ? scaleX : scaleY;
+    const DesignScale frame = DesignScale::of(visibleSize);
+    frame.into(scaleX, scaleY, minScale);
+    averageScale = frame.average();
 
     AdmobHelper::hideAd();
     AdManage = true;

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/CallFunc.h"
+#include "engine/actions/MoveTo.h"
+#include "engine/actions/Sequence.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "engine/scene/Scene.h"
@@ -48,7 +51,18 @@ public:
         p.particles = {{1, "fW_%d.plist", kFireworkFiles, "particle.mp3", true, false},
                        {2, "cloth_stars.plist", 0, "particle.mp3", false, true}};
         p.throttledEffects = {{1, "rubbing_soap.mp3", 1.0f}};
-        p.arrowGestures = {{3, {{Vec2(20, 0), 0.5f}, {Vec2(0, 0), 0.5f}}}};
+        using Leg = LevelSkeletonParams::ArrowLeg;
+        p.arrowGestures = {
+            {3, {{Vec2(20, 0), 0.5f}, {Vec2(0, 0), 0.5f}}},
+            // A drag: away by scaled offsets, vanish, back to the start, wait, reappear.
+            {4,
+             {{Vec2(5, 0), 1.0f, Leg::Kind::MoveTo, Vec2(-30, 0), Vec2(-100, 200)},
+              {Vec2(), 0.01f, Leg::Kind::FadeTo, Vec2(), Vec2(), 0},
+              {Vec2(), 0.0f, Leg::Kind::Place},
+              {Vec2(), 0.3f, Leg::Kind::Delay},
+              {Vec2(), 0.01f, Leg::Kind::FadeTo, Vec2(), Vec2(), 255}},
+             true},
+        };
         p.handIndicationDelay = 0.3f;
         return p;
     }
@@ -62,6 +76,8 @@ public:
     bool backAllowed = true;
     bool moreGamesAllowed = true;
     bool gridOpens = false;  ///< a stand-in for the more-games grid pop-up
+    /// Each step slides the hand in for 0.5 s (with touches left as they are), then HandIndication.
+    bool slidingSteps = false;
     std::vector<int> tasks;
     std::vector<int> steps;
     std::vector<int> hints;
@@ -84,7 +100,12 @@ protected:
     }
     bool allowsBack() const override { return backAllowed; }
     bool allowsMoreGames() const override { return moreGamesAllowed; }
-    void setUpStep(int step) override { steps.push_back(step); }
+    void setUpStep(int step) override {
+        steps.push_back(step);
+        if (!slidingSteps) return;
+        hand->runAction(engine::Sequence::create(engine::MoveTo::create(0.5f, Vec2(400, 300)),
+                                                 engine::CallFunc::create([this] { HandIndication(); })));
+    }
     void showStepHint(int step) override { hints.push_back(step); }
     bool handIndicationGivesTouches(int step) const override { return step != quietStep; }
     engine::Node* addMoreGamesGrid() override {
@@ -139,6 +160,24 @@ protected:
         for (engine::Node* child : level_->getChildren())
             if (auto* alert = dynamic_cast<RingAlertExtra*>(child)) return alert;
         return nullptr;
+    }
+    RingAlertExtra* popup(int mode) const {
+        for (engine::Node* child : level_->getChildren())
+            if (auto* alert = dynamic_cast<RingAlertExtra*>(child); alert && alert->getMode() == mode) return alert;
+        return nullptr;
+    }
+    int popupCount() const {
+        int n = 0;
+        for (engine::Node* child : level_->getChildren()) n += dynamic_cast<RingAlertExtra*>(child) != nullptr;
+        return n;
+    }
+    /// Touches and menu both on (or both off), and a tap reaches the level only when on.
+    void expectTouches(bool on) {
+        EXPECT_EQ(level_->isTouchEnabled(), on);
+        EXPECT_EQ(level_->getLevelMenu()->isEnabled(), on);
+        const int began = level_->touchesBegan;
+        testing_support::tap(Vec2(1100, 30));  // clear of any pop-up's buttons
+        EXPECT_EQ(level_->touchesBegan, began + (on ? 1 : 0));
     }
 
     engine::Scene* scene_ = nullptr;
@@ -221,6 +260,106 @@ TEST_F(LevelSceneTest, ClosedSignalTurnsTouchesOnAndStartsTheLevelOnce) {
     const int checks = level->frameChecks;
     runFrames(5);
     EXPECT_EQ(level->frameChecks, checks + 5) << "the level's own per-frame work runs every frame";
+}
+
+// --- the touch gate: delayed steps under a pop-up and after completion -----------------------
+
+TEST_F(LevelSceneTest, BackDuringAToolEntryKeepsTouchesOffUnderThePromptUntilItCloses) {
+    // The step's slide takes 0.5 s and its touches come back 0.3 s after it; Back comes
+    // during the slide or during the hint's delay, and the step's end must not reopen
+    // the level beneath the prompt.
+    for (double backAt : {0.1, 0.45, 0.6, 0.75}) {
+        SCOPED_TRACE(backAt);
+        TinyLevel* level = start();
+        signalClosed();
+        level->slidingSteps = true;
+        level->ToolEntry();
+        runSeconds(backAt);
+        testing_support::pressKey();
+        ASSERT_NE(popup(ExtraExitPrompt), nullptr);
+
+        runSeconds(1.0);
+        ASSERT_EQ(level->hints, std::vector<int>{1}) << "the step's end has run";
+        expectTouches(false);
+        testing_support::pressKey();
+        EXPECT_EQ(popupCount(), 1) << "no second prompt";
+
+        popup(ExtraExitPrompt)->someDelayToSet();
+        runFrames(1);
+        expectTouches(true);
+    }
+}
+
+TEST_F(LevelSceneTest, ADelayedTouchesOnWaitsForTheStoryOrTheGridToClose) {
+    enum class Opens { Story, Grid };
+    for (Opens opens : {Opens::Story, Opens::Grid}) {
+        SCOPED_TRACE(opens == Opens::Story ? "story" : "more-games grid");
+        TinyLevel* level = start();
+        signalClosed();
+        level->HandIndication();  // touches on again in 0.3 s
+        if (opens == Opens::Story) {
+            level->Next_Wait(2);
+        } else {
+            isPlayGoogleAccountIndex = 1;
+            online_ = true;
+            isLoadMoreGames = true;
+            level->gridOpens = true;
+            tapItem(level->getMoreButton());
+            ASSERT_NE(level->getChildByTag(1001), nullptr);
+        }
+        runSeconds(0.5);
+        expectTouches(false);
+        signalClosed();
+        expectTouches(true);
+    }
+}
+
+TEST_F(LevelSceneTest, NothingTurnsTouchesOnOnceCompletionHasBegun) {
+    enum class Ending { LevelComplete, Begun, NextScene };
+    struct Case {
+        const char* name;
+        Ending ending;
+        bool promptFirst;  // Back was pressed before the level's last step ran beneath the prompt
+    };
+    const Case cases[] = {
+        {"level-complete pop-up", Ending::LevelComplete, false},
+        {"completion begun", Ending::Begun, false},
+        {"next scene", Ending::NextScene, false},
+        {"level-complete pop-up under the exit prompt", Ending::LevelComplete, true},
+        {"completion begun under the exit prompt", Ending::Begun, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TinyLevel* level = start();
+        keep(level);  // the next-scene form takes the level off the screen
+        signalClosed();
+        if (c.promptFirst) {
+            testing_support::pressKey();
+            ASSERT_NE(popup(ExtraExitPrompt), nullptr);
+        } else {
+            level->TouchStatus(false);  // as a level's last step does
+        }
+        level->HandIndication();  // a delayed touches-on still on its way
+        switch (c.ending) {
+            case Ending::LevelComplete: level->Next_Wait(3); break;
+            case Ending::Begun: level->beginCompletion(); break;
+            case Ending::NextScene: level->Next_Wait(1); break;
+        }
+        EXPECT_TRUE(level->isCompletionBegun());
+        runSeconds(0.5);
+        EXPECT_FALSE(level->isTouchEnabled());
+        EXPECT_FALSE(level->getLevelMenu()->isEnabled());
+        if (c.promptFirst) {
+            // The prompt's close (its X) sends the signal: the level stays finished.
+            popup(ExtraExitPrompt)->someDelayToSet();
+            runFrames(1);
+            EXPECT_EQ(RingIndex, 0);
+            EXPECT_FALSE(level->isTouchEnabled());
+            EXPECT_FALSE(level->getLevelMenu()->isEnabled());
+        }
+        level->TouchStatus(true);
+        EXPECT_FALSE(level->isTouchEnabled());
+    }
 }
 
 TEST_F(LevelSceneTest, MenuSlidesHomeAndSoundOutAndBackWithAPulse) {
@@ -583,6 +722,42 @@ TEST_F(LevelSceneTest, ArrowMoveLoopsTheGestureOfItsType) {
     EXPECT_EQ(hand->getPosition(), Vec2(50, 60));
     EXPECT_FLOAT_EQ(hand->getRotation(), 90.0f);
     EXPECT_TRUE(hand->isVisible());
+}
+
+TEST_F(LevelSceneTest, ArrowMoveLegsScaleWithTheScreenFadePlaceAndWait) {
+    TinyLevel* level = start();
+    engine::Sprite* hand = level->hand;
+    hand->setOpacity(0);  // as a hand left faded out by an earlier loop
+    const Vec2 at(600, 300);
+    level->ArrowMove(hand, at, 0, 4);
+    EXPECT_EQ(hand->getOpacity(), 255) << "the gesture starts opaque";
+
+    // Offsets are worked out with this screen's factors: plain + minScale + (scaleX, scaleY).
+    const Vec2 far(at.x + 5 - 30 * kMin - 100 * kSx, at.y + 200 * kSy);
+    runFrames(30);
+    EXPECT_NEAR(hand->getPositionX(), (at.x + far.x) / 2, 0.1);
+    EXPECT_NEAR(hand->getPositionY(), (at.y + far.y) / 2, 0.1);
+    runFrames(30);
+    EXPECT_NEAR(hand->getPositionX(), far.x, 0.05);
+    EXPECT_NEAR(hand->getPositionY(), far.y, 0.05);
+
+    // Faded out and back at the start within a frame or two, for the 0.3 s wait.
+    runFrames(2);
+    EXPECT_EQ(hand->getOpacity(), 0);
+    EXPECT_EQ(hand->getPosition(), at);
+    runFrames(15);
+    EXPECT_EQ(hand->getOpacity(), 0);
+    EXPECT_EQ(hand->getPosition(), at);
+    // Opaque again and on its way once more: the loop repeats.
+    runFrames(5);
+    EXPECT_EQ(hand->getOpacity(), 255);
+    runFrames(30);
+    EXPECT_GT(std::abs(hand->getPositionX() - at.x), 10.0f);
+
+    // A gesture without the opaque start leaves the opacity alone.
+    hand->setOpacity(40);
+    level->ArrowMove(hand, at, 0, 3);
+    EXPECT_EQ(hand->getOpacity(), 40);
 }
 
 TEST_F(LevelSceneTest, StepPatternCountsStepsAndGivesTouchesBackAfterTheDelay) {

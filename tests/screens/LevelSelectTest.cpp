@@ -509,6 +509,81 @@ TEST_F(LevelMapTest, AClosedPopupGivesTheMapItsTouchesBack) {
     EXPECT_TRUE(map->getScrollView()->isTouchEnabled());
 }
 
+// A closed signal can come when the map did not open the pop-up: the in-level exit prompt's
+// Not now routes here and sends it 0.25 s later, into the new map during the fade.
+enum class Hold { Hint, Note, LevelChosen, Home };
+
+struct HoldCase {
+    const char* name;
+    Hold hold;
+    double signalAt;       // seconds after the map was built
+    double touchesBackAt;  // seconds after the map was built; below 0: never (the map is being left)
+};
+
+const HoldCase kHolds[] = {
+    {"the scroll hint, signal as the fade ends", Hold::Hint, 0.25, 3.25},
+    {"the scroll hint, signal on its way back", Hold::Hint, 2.5, 3.25},
+    {"the locked-level note", Hold::Note, 1.0, 3.35},
+    {"an open level tapped", Hold::LevelChosen, 0.1, -1},
+    {"Home tapped", Hold::Home, 0.5, -1},
+};
+
+TEST_F(LevelMapTest, AClosedSignalNeitherCutsTheHintOrTheNoteShortNorWakesAMapBeingLeft) {
+    for (const HoldCase& c : kHolds) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.hold != Hold::Hint) hintSeen();
+        LevelSelect* map = runMap();
+        int elapsed = 1;
+        switch (c.hold) {
+            case Hold::Note:
+                tapLevel(map, 2);
+                elapsed += 2;
+                break;
+            case Hold::LevelChosen:
+                tapLevel(map, 1);
+                elapsed += 2;
+                break;
+            case Hold::Home:
+                tap(centreOf(map->getMenuButton()));
+                runSeconds(0.3);
+                tap(centreOf(map->getHomeItem()));
+                elapsed += 4 + frames(0.3);
+                EXPECT_FALSE(map->isTouchEnabled()) << "Home turns the touches off as Back does";
+                EXPECT_FALSE(map->getMenu()->isEnabled());
+                break;
+            case Hold::Hint: break;
+        }
+        runFrames(frames(c.signalAt) - elapsed);
+        elapsed = frames(c.signalAt);
+        RingIndex = PopupClosedSignal;
+        runFrames(1);
+        ++elapsed;
+        EXPECT_EQ(RingIndex, 0) << "the signal is taken";
+        EXPECT_FALSE(map->isTouchEnabled());
+        EXPECT_FALSE(map->getMenu()->isEnabled());
+        EXPECT_FALSE(map->getScrollView()->isEnabled());
+
+        // Back is still ignored, and (leaving) a second tap opens nothing more.
+        indexScene = 1;
+        testing_support::pressKey();
+        ++elapsed;
+        EXPECT_EQ(indexScene, 1);
+        if (c.touchesBackAt < 0) {
+            tapLevel(map, 1);
+            runSeconds(1.0);
+            EXPECT_LE(timesPlayed("particle.mp3"), 1u);
+            EXPECT_LE(childrenNamed(map, "RingAlertExtra"), 1);
+            EXPECT_FALSE(map->isTouchEnabled());
+            continue;
+        }
+        const int back = testing_support::runUntil([&] { return map->isTouchEnabled(); }, 60 * 5);
+        EXPECT_NEAR(elapsed + back, frames(c.touchesBackAt), 3);
+        EXPECT_TRUE(map->getMenu()->isEnabled());
+    }
+}
+
 // --- scrolling and screen sizes -------------------------------------------------------------------------
 
 TEST_F(LevelMapTest, ADragScrollsTheMapWithoutOpeningALevel) {

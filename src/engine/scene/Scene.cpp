@@ -12,6 +12,13 @@ Scene* Scene::create() {
     return scene;
 }
 
+Scene* Scene::createWith(Node* child) {
+    if (!child) return nullptr;
+    Scene* scene = create();
+    if (scene) scene->addChild(child);
+    return scene;
+}
+
 bool Scene::init() {
     if (!Node::init()) return false;
     coverVisibleArea();

@@ -7,6 +7,8 @@ namespace engine {
 class Scene : public Node {
 public:
     static Scene* create();
+    /// A new scene holding child (added at depth 0); null when child is null or the scene cannot be made.
+    static Scene* createWith(Node* child);
     bool init() override;
     const char* className() const override { return "Scene"; }
 

@@ -605,6 +605,9 @@ engine::Vec2 HouseCleaning::toolHandPoint(int code) const {
 }
 
 void HouseCleaning::toolEntry(int code) {
+    // Every stage change comes through here: touches stay off until the tool is in place,
+    // so it cannot be grabbed, nor Back pressed, while it slides in.
+    TouchStatus(false);
     const HouseTool* t = findTool(code);
     Sprite* tool = toolSprite(code);
     tool->runAction(Sequence::create(
@@ -636,7 +639,10 @@ void HouseCleaning::pickTool() {
     heldItem = code;
     pickStart = tool->getPosition();
     room_.toolHand->setVisible(false);
-    runAction(CallFunc::create([this, stage] { showTargetHands(stage); }));
+    // The hands come up a frame later; a tool let go in the same frame has hidden them already.
+    runAction(CallFunc::create([this, stage, code] {
+        if (heldItem == code && taskStage == stage) showTargetHands(stage);
+    }));
 }
 
 void HouseCleaning::showTargetHands(int stage) {
@@ -828,6 +834,7 @@ void HouseCleaning::releaseTool() {
 }
 
 void HouseCleaning::finalSequence() {
+    beginCompletion();
     Sprite* mop = room_.mop;
     mop->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(kOffstageX * scaleX, mop->getPositionY())),
                                     engine::Hide::create(),

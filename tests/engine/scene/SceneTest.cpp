@@ -22,4 +22,13 @@ TEST_F(SceneTest, CoversTheVisibleSize) {
     EXPECT_EQ(scene->className(), std::string("Scene"));
 }
 
+TEST_F(SceneTest, CreateWithHoldsItsChildOrIsNull) {
+    engine::Node* child = engine::Node::create();
+    engine::Scene* scene = engine::Scene::createWith(child);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(child->getParent(), scene);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(engine::Scene::createWith(nullptr), nullptr);
+}
+
 }  // namespace

@@ -49,6 +49,15 @@ inline const char* const kHouseParticles[] = {
     "full_clean.plist", "spongeBubbles.plist", "WashingBubble.plist", "Phs2_Spray_Particle.plist",
 };
 
+/// The screen shapes every house test that places something plays on: the design frame,
+/// where every factor is 1, and a wide screen where scaleX, scaleY and minScale all differ.
+struct ScreenShape {
+    const char* name;
+    float width, height;
+    engine::Size size() const { return {width, height}; }
+};
+inline const ScreenShape kScreenShapes[] = {{"1024 x 768", 1024, 768}, {"1136 x 640", 1136, 640}};
+
 class HouseTest : public LevelTest {
 protected:
     void SetUp() override {
@@ -79,6 +88,9 @@ protected:
         auto* director = engine::Director::getInstance();
         director->reset();
         director->setVisibleSize(visible);
+        sx_ = visible.width / 1024.0f;
+        sy_ = visible.height / 768.0f;
+        min_ = std::min(sx_, sy_);
         if (house_) house_->release();
         scene_ = HouseCleaning::createScene();
         house_ = nullptr;
@@ -88,6 +100,21 @@ protected:
         director->runWithScene(scene_);
         return house_;
     }
+
+    /// Runs body once on every screen shape, each on a fresh sandbox with the house started.
+    template <typename Body>
+    void onEveryScreen(Body body) {
+        for (const ScreenShape& shape : kScreenShapes) {
+            SCOPED_TRACE(shape.name);
+            TearDown();
+            SetUp();
+            start(shape.size());
+            body();
+        }
+    }
+
+    /// A design point on the current screen: (x * scaleX, y * scaleY).
+    Vec2 at(float x, float y) const { return {x * sx_, y * sy_}; }
 
     /// Runs the opening and the story until the level has started; returns the frames it took.
     int closeIntro() {
@@ -193,14 +220,15 @@ protected:
         }
     }
 
-    /// Where the finger goes so that the tool's probe is centred on `probe` (1024 x 768 screen).
-    static Vec2 fingerFor(int code, const Vec2& probe) {
+    /// Where the finger goes so that the tool's probe is centred on `probe`: the finger-to-tool
+    /// and tool-to-probe offsets added up, in minScale units or (mop) in screen factors.
+    Vec2 fingerFor(int code, const Vec2& probe) const {
         switch (code) {
-            case HouseCleaning::kSpiderRemover: return probe - Vec2(-85, 195);
-            case HouseCleaning::kSprayer: return probe - Vec2(-30, 60);
-            case HouseCleaning::kTowel: return probe - Vec2(0, 30);
-            case HouseCleaning::kDustCleaner: return probe - Vec2(0, 55);
-            case HouseCleaning::kMop: return probe - Vec2(-80, -135);
+            case HouseCleaning::kSpiderRemover: return probe - Vec2(-85, 195) * min_;
+            case HouseCleaning::kSprayer: return probe - Vec2(-30, 60) * min_;
+            case HouseCleaning::kTowel: return probe - Vec2(0, 30) * min_;
+            case HouseCleaning::kDustCleaner: return probe - Vec2(0, 55) * min_;
+            case HouseCleaning::kMop: return probe - Vec2(-80 * sx_, -135 * sy_);
             default: return probe;
         }
     }
@@ -251,6 +279,10 @@ protected:
     engine::Scene* scene_ = nullptr;
     HouseCleaning* house_ = nullptr;
     Vec2 finger_;
+    /// The screen factors of the running house.
+    float sx_ = 1.0f;
+    float sy_ = 1.0f;
+    float min_ = 1.0f;
 };
 
 }  // namespace levels_test
