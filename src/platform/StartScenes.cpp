@@ -6,6 +6,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionFade.h"
+#include "levels/recycling/Fertilizer_making2.h"
 #include "levels/recycling/PlasticHiting.h"
 #include "levels/recycling/PlasticItemMaking.h"
 
@@ -20,6 +21,7 @@ struct LaterScene {
 
 // The scenes a level's own scenes open, in play order.
 const LaterScene kLaterScenes[] = {
+    {"Fertilizer_making2", 6, &Fertilizer_making2::createScene},
     {"PlasticHiting", 7, &PlasticHiting::createScene},
     {"PlasticItemMaking", 7, &PlasticItemMaking::createScene},
 };

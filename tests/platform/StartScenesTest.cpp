@@ -51,6 +51,7 @@ TEST(StartScenes, EveryRouterEntryInOrderThenTheLaterLevelScenes) {
         EXPECT_LE(all[i].level, 7) << all[i].name;
         later.insert(all[i].name);
     }
+    EXPECT_TRUE(later.count("Fertilizer_making2"));
     EXPECT_TRUE(later.count("PlasticHiting"));
     EXPECT_TRUE(later.count("PlasticItemMaking"));
 
@@ -84,6 +85,16 @@ TEST_F(StartScenesTest, ALaterSceneIsEnteredAsItsLevelsFirstSceneIs) {
     runFrames(20);
     EXPECT_FALSE(director()->isInTransition());
     EXPECT_EQ(director()->getRunningSceneName(), "PlasticHiting");
+}
+
+TEST_F(StartScenesTest, TheFieldIsEnteredAsPartOfLevelSix) {
+    ScreenManager::onSplash();
+    runFrames(1);
+    StartScenes::named("Fertilizer_making2")->enter();
+    EXPECT_EQ(indexScene, 1);
+    EXPECT_EQ(LevelNumber, 6);
+    runFrames(20);
+    EXPECT_EQ(director()->getRunningSceneName(), "Fertilizer_making2");
 }
 
 TEST_F(StartScenesTest, ARouterStartIsTheRoutersOwnEntry) {
