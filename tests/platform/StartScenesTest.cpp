@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "app/AppTestFixture.h"
 #include "app/Globals.h"
 #include "app/ScreenManager.h"
 #include "engine/render/Texture2D.h"
@@ -21,17 +22,16 @@ using testing_support::runFrames;
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
-class StartScenesTest : public testing_support::DirectorTest {
+// Settings and game files in a temporary folder; no textures left from the test before.
+class StartScenesTest : public AppTestFixture {
 protected:
     void SetUp() override {
-        DirectorTest::SetUp();
-        resetGlobals();
+        AppTestFixture::SetUp();
         engine::TextureCache::getInstance().removeAllTextures();
     }
     void TearDown() override {
+        AppTestFixture::TearDown();
         engine::TextureCache::getInstance().removeAllTextures();
-        resetGlobals();
-        DirectorTest::TearDown();
     }
 };
 
