@@ -44,14 +44,17 @@ public:
 
     /// The web service host, "name" or "name:port" (no scheme, no path).
     static const std::string& webServiceHost();
-    /// Sets the host ("name" or "name:port": letters, digits, '.', '-', one ":port").
+    /// Sets the host ("name" or "name:port": letters, digits, '.', '-', one ":port";
+    /// or an IPv6 address in brackets, "[::1]" or "[::1]:port").
     /// Anything else (a scheme, a path, a query, spaces) is refused with a log line
     /// and the host stays as it was. Returns true when the host was taken.
     static bool setWebServiceHost(const std::string& host);
-    /// Requests go over HTTPS. Plain HTTP is only for local test servers and can
-    /// only be chosen from code, never from outside input.
+    /// Requests go over HTTPS. Plain HTTP is only for local test servers: it is
+    /// used only while the host is a loopback one (see isLoopbackHost).
     static void setWebServicePlainHttp(bool plain);
     static bool isWebServicePlainHttp();
+    /// True for 127.0.0.1, [::1] and localhost, with or without a port.
+    static bool isLoopbackHost(const std::string& host);
     /// Full URL of a feed: scheme, host and the given path (one of the paths above).
     static std::string webServiceUrl(const char* path);
     /// Back to the built-in host over HTTPS (tests).

@@ -2,6 +2,7 @@
 
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
+#include "engine/render/Texture2D.h"
 
 int RingIndex = 0;
 int AlertIndexEx = 0;
@@ -85,4 +86,14 @@ void resetGlobals() {
 
     AppActivityClassName = AppSettings::kHostClassPath;
     InternetClassName = AppSettings::kHostClassPath;
+}
+
+void releasePromotionTextures() {
+    if (webNewGameTexture) webNewGameTexture->release();
+    webNewGameTexture = nullptr;
+    isNewGameTextureLoaded = false;
+    for (engine::Texture2D*& texture : webTexture) {
+        if (texture) texture->release();
+        texture = nullptr;
+    }
 }

@@ -84,3 +84,7 @@ extern const char* InternetClassName;
 /// Puts every global back to its start value (tests). Textures held in the
 /// globals are forgotten, not released: other holders may still own them.
 void resetGlobals();
+/// Releases the downloaded textures the globals keep (webNewGameTexture, webTexture)
+/// and clears those slots. The game keeps them for the whole process; tests call this
+/// before resetGlobals so nothing they downloaded is left behind.
+void releasePromotionTextures();

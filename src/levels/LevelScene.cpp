@@ -36,6 +36,7 @@
 #include "engine/scene/TransitionFade.h"
 #include "popups/MyAds.h"
 #include "popups/RingAlertExtra.h"
+#include "popups/RingAlert_MoreGame.h"
 
 using engine::CallFunc;
 using engine::MoveTo;
@@ -221,10 +222,11 @@ void LevelScene::openMoreGamesGrid() {
 }
 
 engine::Node* LevelScene::addMoreGamesGrid() {
-    // MORE-GAMES GRID: the one place the grid opens from a level. Once RingAlert_MoreGame
-    // exists, add RingAlert_MoreGame::create() here at kMoreGamesDepth with kMoreGamesTag and
-    // return it; its closing signal turns the touches back on through checkSchedule.
-    return nullptr;
+    // The one place the grid opens from a level; its closing signal turns the
+    // touches back on through checkSchedule.
+    RingAlert_MoreGame* grid = RingAlert_MoreGame::create();
+    if (grid) addChild(grid, kMoreGamesDepth, kMoreGamesTag);
+    return grid;
 }
 
 void LevelScene::onKeyReleased(engine::KeyCode, engine::Event*) {
@@ -280,9 +282,13 @@ bool LevelScene::readTouch(const std::vector<engine::Touch*>& touches) {
     return true;
 }
 
-void LevelScene::openStoryIntro() {
+void LevelScene::openStoryIntro() { openPopup(ExtraStoryIntro); }
+
+RingAlertExtra* LevelScene::openPopup(int mode) {
     TouchStatus(false);
-    if (RingAlertExtra::openOn(this, ExtraStoryIntro)) otherPopupOpen_ = true;
+    RingAlertExtra* alert = RingAlertExtra::openOn(this, mode);
+    if (alert) otherPopupOpen_ = true;
+    return alert;
 }
 
 void LevelScene::openLevelComplete() {

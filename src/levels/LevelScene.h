@@ -39,6 +39,8 @@ class Sprite;
 class Touch;
 }  // namespace engine
 
+class RingAlertExtra;
+
 class LevelScene : public engine::Layer {
 public:
     /// ArrowMove type shared by every level: a bob 10 units down and up, 0.2 s a leg.
@@ -156,6 +158,9 @@ protected:
     /// Stores the first touch of the event in touchPoint (layer space); false for an empty event.
     bool readTouch(const std::vector<engine::Touch*>& touches);
     void openStoryIntro();
+    /// Touches off, then the multi-mode pop-up in that mode; until it closes no level step
+    /// turns the touches on. Null when it could not open.
+    RingAlertExtra* openPopup(int mode);
     void openLevelComplete();
     /// Fades (0.25 s) to the level's next scene; nothing when the level has none.
     void openNextScene();

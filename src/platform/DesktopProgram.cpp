@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/AppInit.h"
 #include "app/AppSettings.h"
@@ -17,6 +19,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -59,6 +62,20 @@ public:
 private:
     bool due_ = false;
 };
+
+// Headless, steps run back to back, far faster than any network answers: a
+// step with requests under way first waits a little for one of them, so a
+// local web service's answers come within the game time they would take in
+// a window, and screenshots of promotions are repeatable.
+constexpr auto kNetworkWaitPerStep = std::chrono::milliseconds(250);
+
+void waitForTheNetwork() {
+    auto* client = engine::HttpClient::getInstance();
+    auto* queue = engine::Director::getInstance()->getGameThreadQueue();
+    const auto until = std::chrono::steady_clock::now() + kNetworkWaitPerStep;
+    while (client->getPendingCount() > 0 && queue->pendingCount() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 const char* endName(GameLoop::End end) {
     switch (end) {
@@ -281,6 +298,7 @@ int DesktopProgram::run(const LaunchOptions& options) {
         std::fprintf(stderr, "pellowick: --web-host %s was refused\n", options.webHost.c_str());
         return kExitUsage;
     }
+    AppSettings::setWebServicePlainHttp(options.webHostPlainHttp);
     if (!setUpFolders(options)) return kExitFailed;
     if (options.monkeySeed) engine::seedRandom(*options.monkeySeed);
 
@@ -307,9 +325,10 @@ int DesktopProgram::run(const LaunchOptions& options) {
         SceneTally tally;
         LiveObjectLog liveLog;
         GameLoop::Hooks hooks;
-        hooks.beforeStep = [&host, &liveLog, monkeyRun = monkey != nullptr](uint64_t frame) {
+        hooks.beforeStep = [&host, &liveLog, monkeyRun = monkey != nullptr, headless = view.headless](uint64_t frame) {
             // Between steps: the last step's autoreleased objects are gone by now.
             if (monkeyRun) liveLog.beforeStep(frame);
+            if (headless) waitForTheNetwork();
             host.onFrame(frame);
         };
         if (monkey) hooks.restartGame = [&] { return restartGame(view, host, options, tally); };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "app/AppSettings.h"
 #include "platform/StartScenes.h"
 
 namespace platform {
@@ -64,20 +65,27 @@ bool parseSeed(const std::string& text, uint64_t& out) {
 }
 
 // The web service host is a name or name:port; an https:// address is taken
-// for convenience. Plain http is only for local test servers and is never
-// chosen from the command line, so the feeds always travel over HTTPS.
-bool webHostFrom(std::string url, std::string& host, std::string& err) {
+// for convenience. Plain http:// is only for a local test server: it is taken
+// for a loopback host (127.0.0.1, [::1], localhost) and refused for any other.
+bool webHostFrom(std::string url, LaunchOptions& o, std::string& err) {
+    bool plain = false;
     if (url.rfind("http://", 0) == 0) {
-        err = "--web-host does not take plain http; give a host name or an https:// address";
-        return false;
+        url.erase(0, 7);
+        plain = true;
+    } else if (url.rfind("https://", 0) == 0) {
+        url.erase(0, 8);
     }
-    if (url.rfind("https://", 0) == 0) url.erase(0, 8);
     if (!url.empty() && url.back() == '/') url.pop_back();
     if (url.empty() || url.find_first_of("/?#@ ") != std::string::npos) {
         err = "--web-host wants a host name, host:port or https://host[:port]";
         return false;
     }
-    host = url;
+    if (plain && !AppSettings::isLoopbackHost(url)) {
+        err = "--web-host takes plain http only for 127.0.0.1, [::1] or localhost; give an https:// address";
+        return false;
+    }
+    o.webHost = url;
+    o.webHostPlainHttp = plain;
     return true;
 }
 
@@ -167,7 +175,7 @@ const std::map<std::string, Flag>& flags() {
          }}},
         {"--online", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.online = true; }}},
         {"--web-host", {1, [](LaunchOptions& o, const auto& v, std::string& err) {
-             if (!webHostFrom(v[0], o.webHost, err)) {
+             if (!webHostFrom(v[0], o, err)) {
                  err += ", got '" + v[0] + "'";
                  return false;
              }
@@ -235,7 +243,8 @@ std::string LaunchOptions::usage(const std::string& programName) {
            "                        or ~/.local/share/pellowick)\n"
            "  --assets DIR          an extra asset folder, searched first (repeatable)\n"
            "  --online              the host reports a network connection (default: offline)\n"
-           "  --web-host HOST       the web service host: name, name:port or https://name[:port]\n"
+           "  --web-host HOST       the web service host: name, name:port or https://name[:port];\n"
+           "                        http://HOST[:port] for a loopback HOST (local test servers)\n"
            "  --no-ads              the host reports no interstitial available\n"
            "  --deny-video          the host declines rewarded videos\n"
            "  --open-links          open store and web pages in the browser (default: log only)\n"

@@ -28,6 +28,7 @@ public:
     std::vector<std::string> assetDirs;  ///< extra asset folders, searched first
     bool online = false;
     std::string webHost;  ///< "name" or "name:port"; empty: the built-in host
+    bool webHostPlainHttp = false;  ///< the host was given as http:// (loopback hosts only)
     bool noAds = false;
     bool denyVideo = false;
     bool openLinks = false;

@@ -29,6 +29,7 @@
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "popups/MyAds.h"
+#include "popups/RingAlert_MoreGame.h"
 
 using engine::CallFunc;
 using engine::ScaleTo;
@@ -246,7 +247,11 @@ void Certificate::openMoreGamesGrid() {
     TouchStatus(true);
 }
 
-engine::Node* Certificate::addMoreGamesGrid() { return nullptr; }
+engine::Node* Certificate::addMoreGamesGrid() {
+    RingAlert_MoreGame* grid = RingAlert_MoreGame::create();
+    if (grid) addChild(grid, kMoreGamesDepth, kMoreGamesTag);
+    return grid;
+}
 
 // --- saving ------------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "engine/services/UserDefault.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
+#include "popups/RingAlert.h"
 
 namespace {
 constexpr const char* kClick = "playSound.mp3";
@@ -54,7 +55,11 @@ void LastScreen::CallIntertial() {
     TouchStatus(true);
 }
 
-engine::Node* LastScreen::addCachedPoster() { return nullptr; }
+engine::Node* LastScreen::addCachedPoster() {
+    RingAlert* poster = RingAlert::create();
+    if (poster) addChild(poster, kPosterDepth, kPosterTag);
+    return poster;
+}
 
 void LastScreen::onHome(engine::Ref*) {
     playEffect(kClick);

@@ -36,6 +36,7 @@
 #include "engine/services/UserDefault.h"
 #include "popups/MyAds.h"
 #include "popups/RingAlertExtra.h"
+#include "popups/RingAlert_MoreGame.h"
 
 using engine::CallFunc;
 using engine::DelayTime;
@@ -352,10 +353,10 @@ void LevelSelect::onMoreGame(engine::Ref*) {
 }
 
 engine::Node* LevelSelect::openMoreGamesGrid() {
-    // MORE-GAMES GRID: create RingAlert_MoreGame here and add it to the map at
-    // kMoreGamesDepth with kMoreGamesTag; its closing signal gives touches back.
-    // The grid pop-up is not in the game yet, so nothing opens.
-    return nullptr;
+    // Its closing signal gives the touches back through checkSchedule.
+    RingAlert_MoreGame* grid = RingAlert_MoreGame::create();
+    if (grid) addChild(grid, kMoreGamesDepth, kMoreGamesTag);
+    return grid;
 }
 
 // --- input ------------------------------------------------------------------------------------

@@ -39,8 +39,14 @@
 #include "engine/actions/Spawn.h"
 #include "engine/scene/Sprite.h"
 #include "engine/input/Touch.h"
+#include "engine/render/Texture2D.h"
+#include "engine/services/HttpResponse.h"
 #include "popups/MyAds.h"
+#include "popups/PromotionDownload.h"
+#include "popups/PromotionFeed.h"
+#include "popups/RingAlert.h"
 #include "popups/RingAlertExtra.h"
+#include "popups/RingAlert_MoreGame.h"
 
 using engine::CallFunc;
 using engine::DelayTime;
@@ -63,6 +69,7 @@ constexpr const char* kClick = "playSound.mp3";
 constexpr const char* kSoundOnImage = "BT_Sound.png";
 constexpr const char* kHearts = "Pink_Hearts.plist";
 constexpr const char* kMoreGamesFeed = "moregame.json";
+constexpr const char* kFeaturedFeed = "singlegame.json";
 /// A stored more-games feed this small holds no games.
 constexpr size_t kEmptyFeedBytes = 15;
 
@@ -117,6 +124,14 @@ constexpr Vec2 kHeartsAt(85, 85);  // in the Play box's pixels
 engine::Scene* Splash::createScene() { return engine::Scene::createWith(create()); }
 
 Splash* Splash::create() { return engine::finishCreate(new (std::nothrow) Splash()); }
+
+Splash::~Splash() { PromotionDownload::cancelFor(this); }
+
+void Splash::onExit() {
+    // Gone from the scene: the featured game's responses must not reach it any more.
+    PromotionDownload::cancelFor(this);
+    engine::Layer::onExit();
+}
 
 bool Splash::init() {
     if (!engine::Layer::init()) return false;
@@ -271,36 +286,127 @@ void Splash::openPosterOrInterstitial() {
 }
 
 void Splash::requestNewGameIconWeb() {
-    // Promotion hook: the featured-game frame (hidden until its icon is there,
-    // shown at once when the icon is cached) and the download of its feed and
-    // icon when online, laid out at featuredGamePosition_, depth kFeaturedGameDepth.
+    const float m = minScale;
+    featuredFrame_ = Sprite::create("web_New_Game_Frame.png");
+    featuredFrame_->setScale(m);
+    featuredFrame_->setPosition(featuredGamePosition_);
+    addChild(featuredFrame_, kFeaturedGameDepth);
+    featuredFrame_->runAction(
+        RepeatForever::create(Sequence::create(ScaleTo::create(0.25f, 0.95f * m), ScaleTo::create(0.25f, m))));
+    const engine::Size frame = featuredFrame_->getContentSize();
+
+    featuredIcon_ = Sprite::create("web_new_game_icon.png");
+    featuredIcon_->setPosition(Vec2(frame.width / 2, frame.height / 2 + 13));
+    featuredIcon_->setScale(55.0f / 51.0f);
+    featuredFrame_->addChild(featuredIcon_, -1);
+
+    Sprite* rays = Sprite::create("web_rays.png");
+    rays->setPosition(Vec2(frame.width / 2, frame.height / 2));
+    rays->runAction(RepeatForever::create(RotateBy::create(4.0f, 360.0f)));
+    featuredFrame_->addChild(rays, -2);
+
+    featuredFrame_->setVisible(false);
+    if (isNewGameTextureLoaded && webNewGameTexture) {
+        featuredFrame_->setVisible(true);
+        featuredIcon_->setTexture(webNewGameTexture);
+        return;
+    }
+    if (!AdmobHelper::isInternetConnected()) return;
+    PromotionDownload::requestFeed(this, AppSettings::kSingleGameFeedPath, "",
+                                   [this](engine::HttpResponse* r) { onFeaturedFeedResponse(r); });
 }
 
-// --- promotion hook points ----------------------------------------------------------------------
+void Splash::onFeaturedFeedResponse(engine::HttpResponse* response) {
+    if (!PromotionDownload::succeeded(response)) return;
+    engine::log("%s", "");
+    writeFileFromRequest(response, kFeaturedFeed);
+}
+
+void Splash::writeFileFromRequest(engine::HttpResponse* response, const char* fileName) {
+    feedPath_ = PromotionDownload::writeFeedFile(response, fileName, false);
+    loadDataWithRapidJson(response);
+}
+
+void Splash::loadDataWithRapidJson(engine::HttpResponse*) {
+    const std::string text = PromotionDownload::readFeedFile(kFeaturedFeed);
+    if (PromotionFeed::isEmpty(text)) {
+        engine::log("Splash: the featured-game feed is empty");
+        return;
+    }
+    const auto games = PromotionFeed::parseSingleGame(text);
+    if (games.empty()) engine::log("Splash: the featured-game feed names no game");
+    for (size_t i = 0; i < games.size(); ++i) {
+        webStrIconURL1[1] = games[i].image;
+        webIconLink_Stable = games[i].link;
+        engine::log("URL Value icon is%d: %s", static_cast<int>(i), webStrIconURL1[1].c_str());
+    }
+    getProfilePictureFromServer(webStrIconURL1[1]);
+}
+
+void Splash::getProfilePictureFromServer(const std::string& url) {
+    PromotionDownload::requestImage(this, url, [this](engine::HttpResponse* r) { onFeaturedIconResponse(r); });
+}
+
+void Splash::onFeaturedIconResponse(engine::HttpResponse* response) {
+    if (!response->isSucceed()) {
+        engine::log("Splash: the featured game's icon did not come (%s)", response->getErrorBuffer());
+        return;
+    }
+    engine::Texture2D* texture = PromotionDownload::textureFromBody(response);
+    if (!texture || !isSplash) return;
+    featuredFrame_->setVisible(true);
+    featuredIcon_->setTexture(texture);
+    PromotionDownload::keepTexture(webNewGameTexture, texture);
+    isNewGameTextureLoaded = true;
+}
+
+// --- promotion pop-ups ----------------------------------------------------------------------------
 
 void Splash::openWebPoster() {
-    // Promotion hook: isSplash = true, AlertIndex = PosterFromFeed, and the web
-    // poster pop-up added at kPosterDepth with kPosterTag. Its closing comes
-    // back through checkSchedule (isWebPosterLoaded and RingIndex).
+    isSplash = true;
+    AlertIndex = PosterFromFeed;
+    RingAlert* poster = RingAlert::create();
+    if (!poster) {
+        AlertIndex = 0;
+        return;
+    }
+    addChild(poster, kPosterDepth, kPosterTag);
 }
 
 void Splash::openMoreGamesPreload() {
-    // Promotion hook: TouchStatus(false), AlertIndex_MoreGame = MoreGamesGrid,
-    // and the more-games grid added at kMoreGamesDepth with kMoreGamesTag, out
-    // of sight (at (50000, 6000), scale 0) so that it only fills its cache.
+    TouchStatus(false);
+    AlertIndex_MoreGame = MoreGamesGrid;
+    RingAlert_MoreGame* grid = RingAlert_MoreGame::create();
+    if (!grid) {
+        AlertIndex_MoreGame = 0;
+        return;
+    }
+    addChild(grid, kMoreGamesDepth, kMoreGamesTag);
+    // Out of sight: this copy only fills the kept feed and icons.
+    grid->setPosition(Vec2(50000, 6000));
+    grid->setScale(0.0f);
 }
 
 void Splash::openMoreGamesGrid() {
-    // Promotion hook: isLoadMoreGames = true, TouchStatus(false), AlertIndex_MoreGame
-    // = MoreGamesGrid and the grid added at kMoreGamesDepth with kMoreGamesTag.
-    // Only the grid itself marks its icons loaded, so until it exists this is
-    // never reached; the developer page stands in.
-    AdmobHelper::showMoreApps(AppSettings::kDeveloperStorePage);
+    isLoadMoreGames = true;
+    TouchStatus(false);
+    AlertIndex_MoreGame = MoreGamesGrid;
+    RingAlert_MoreGame* grid = RingAlert_MoreGame::create();
+    if (!grid) {
+        // Nothing opened, so no closed signal will come: give the touches back now.
+        AlertIndex_MoreGame = 0;
+        TouchStatus(true);
+        return;
+    }
+    addChild(grid, kMoreGamesDepth, kMoreGamesTag);
 }
 
-void Splash::tapFeaturedGame(const Vec2&) {
-    // Promotion hook: a tap on the visible featured-game frame, once the title
-    // has left its starting place, clicks and opens webIconLink_Stable.
+void Splash::tapFeaturedGame(const Vec2& point) {
+    if (!featuredFrame_ || !featuredFrame_->isVisible()) return;
+    if (!featuredFrame_->getBoundingBox().containsPoint(point)) return;
+    if (title_->getPositionY() == kTitleStart.y * scaleY) return;  // the title has not left its place yet
+    playEffect(kClick);
+    AdmobHelper::showMoreApps(webIconLink_Stable);
 }
 
 // --- loading layer --------------------------------------------------------------------------------
@@ -453,15 +559,17 @@ bool Splash::isTouchEnabled() const {
 }
 
 void Splash::checkSchedule() {
+    // A pop-up that closes under the loading screen or the intro (the poster, the
+    // hidden grid preload) must not let taps through before the screen is ready,
+    // nor after Play, when a second tap would start the way to the map again.
+    const bool mayTouch = ready_ && !leaving_;
     if (RingIndex == PopupClosedSignal) {
         RingIndex = 0;
-        // A pop-up that closes under the loading screen or the intro (the poster,
-        // the hidden grid preload) must not let taps through before the screen is ready.
-        if (ready_) TouchStatus(true);
+        if (mayTouch) TouchStatus(true);
     }
     if (isWebPosterLoaded == PosterOnScreen) {
         if (menu_->isEnabled()) TouchStatus(false);
-    } else if (isWebPosterLoaded == PosterDismissed && ready_) {
+    } else if (isWebPosterLoaded == PosterDismissed && mayTouch) {
         isWebPosterLoaded = PosterIdle;
         if (!menu_->isEnabled()) TouchStatus(true);
     }
@@ -479,10 +587,17 @@ void Splash::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::
 
 void Splash::tapPlay() {
     isSplash = false;
+    leaving_ = true;
     // A poster still waiting for its picture goes now, so its download finds no pop-up to fill.
     if (getChildByTag(kPosterTag)) {
         removeChildByTag(kPosterTag, true);
         AlertIndex = 0;
+    }
+    // So does the unseen grid copy: an icon of its chain arriving in the next second
+    // would only report a closing to a screen that is leaving. What it has kept stays kept.
+    if (getChildByTag(kMoreGamesTag)) {
+        removeChildByTag(kMoreGamesTag, true);
+        AlertIndex_MoreGame = 0;
     }
     playEffect("particle.mp3");
     TouchStatus(false);

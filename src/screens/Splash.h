@@ -13,6 +13,7 @@
 // per-frame checkSchedule consumes.
 #pragma once
 #include <array>
+#include <string>
 #include <vector>
 
 #include "engine/input/KeyCode.h"
@@ -21,6 +22,7 @@
 
 namespace engine {
 class Event;
+class HttpResponse;
 class EventListenerKeyboard;
 class EventListenerTouchAllAtOnce;
 class Menu;
@@ -58,7 +60,9 @@ public:
     /// A new title screen (autoreleased); null when the layer's set-up fails.
     static Splash* create();
 
+    ~Splash() override;
     bool init() override;
+    void onExit() override;
     const char* className() const override { return "Splash"; }
 
     // --- set-up builders ----------------------------------------------------------------
@@ -72,6 +76,11 @@ public:
     void Generatebird();
     /// The featured-game frame and its download (online only).
     void requestNewGameIconWeb();
+
+    // --- the featured game's download chain -----------------------------------------------
+    void writeFileFromRequest(engine::HttpResponse* response, const char* fileName);
+    void loadDataWithRapidJson(engine::HttpResponse* response);
+    void getProfilePictureFromServer(const std::string& url);
 
     // --- timeline steps -----------------------------------------------------------------
     /// One loading tick: fills the bar by 0.1 %; the last one starts the intro.
@@ -116,6 +125,13 @@ public:
     int getLoadingTickCount() const { return loadingTicks_; }
     /// Where the featured-game frame goes (layer point).
     const engine::Vec2& getFeaturedGamePosition() const { return featuredGamePosition_; }
+    /// The featured-game frame and the icon inside it.
+    engine::Sprite* getFeaturedFrame() const { return featuredFrame_; }
+    engine::Sprite* getFeaturedIcon() const { return featuredIcon_; }
+    /// Where the featured-game feed was written ("" before it came).
+    const std::string& getFeedPath() const { return feedPath_; }
+    /// True from the Play tap on: the screen is on its way to the level map.
+    bool isLeaving() const { return leaving_; }
 
 protected:
     Splash() = default;
@@ -133,12 +149,13 @@ private:
     void introPlayBox();
     void introMenu();
 
-    // Promotion hook points: each is reached only online and stays empty until
-    // the promotion pop-ups and downloads exist.
+    // Promotion: each is reached only online.
     void openWebPoster();
     void openMoreGamesPreload();
     void openMoreGamesGrid();
     void tapFeaturedGame(const engine::Vec2& point);
+    void onFeaturedFeedResponse(engine::HttpResponse* response);
+    void onFeaturedIconResponse(engine::HttpResponse* response);
 
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event);
     void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event);
@@ -172,4 +189,8 @@ private:
     engine::EventListenerTouchAllAtOnce* touchListener_ = nullptr;
     engine::EventListenerKeyboard* keyListener_ = nullptr;
     engine::Vec2 featuredGamePosition_;
+    engine::Sprite* featuredFrame_ = nullptr;
+    engine::Sprite* featuredIcon_ = nullptr;
+    std::string feedPath_;
+    bool leaving_ = false;
 };

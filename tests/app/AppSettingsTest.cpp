@@ -25,9 +25,24 @@ TEST_F(AppSettingsTest, AcceptsHostNamesAndPorts) {
         EXPECT_TRUE(AppSettings::setWebServiceHost(host)) << host;
         EXPECT_EQ(AppSettings::webServiceHost(), host);
     }
+    EXPECT_TRUE(AppSettings::setWebServiceHost("[::1]:8080"));
+}
+
+// Plain http is for a local test server only: any other host keeps HTTPS.
+TEST_F(AppSettingsTest, PlainHttpOnlyForLoopbackHosts) {
     AppSettings::setWebServicePlainHttp(true);
-    EXPECT_EQ(AppSettings::webServiceUrl(AppSettings::kBannerFeedPath),
-              "http://a-b.example.com:443/webservice/api/banner/29");
+    const struct {
+        const char* host;
+        bool plain;
+    } cases[] = {{"127.0.0.1:8080", true},   {"localhost", true},         {"[::1]:9000", true},
+                 {"[::1]", true},            {"127.0.0.2", false},        {"localhost.example.com", false},
+                 {"a-b.example.com:443", false}, {"[::2]:80", false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(AppSettings::setWebServiceHost(c.host)) << c.host;
+        EXPECT_EQ(AppSettings::isLoopbackHost(c.host), c.plain) << c.host;
+        EXPECT_EQ(AppSettings::webServiceUrl(AppSettings::kBannerFeedPath),
+                  std::string(c.plain ? "http://" : "https://") + c.host + "/webservice/api/banner/29");
+    }
 }
 
 // A host from the command line must not smuggle in a scheme, path, query or credentials.
@@ -44,7 +59,11 @@ TEST_F(AppSettingsTest, RefusesAnythingButAHostAndKeepsThePreviousOne) {
                              "evil.example.com:80:81",
                              "evil example.com",
                              ".example.com",
-                             "-example.com"};
+                             "-example.com",
+                             "[::1",
+                             "[::1]x",
+                             "[g::1]:80",
+                             "[]"};
     for (const char* host : refused) {
         EXPECT_FALSE(AppSettings::setWebServiceHost(host)) << host;
         EXPECT_EQ(AppSettings::webServiceHost(), "good.example.com") << host;

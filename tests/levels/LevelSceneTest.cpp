@@ -109,10 +109,9 @@ protected:
     void showStepHint(int step) override { hints.push_back(step); }
     bool handIndicationGivesTouches(int step) const override { return step != quietStep; }
     engine::Node* addMoreGamesGrid() override {
-        if (!gridOpens) return LevelScene::addMoreGamesGrid();
-        engine::Node* grid = engine::Node::create();
-        addChild(grid, 101, 1001);
-        return grid;
+        // A grid that cannot be made: the level must not wait for its closing.
+        if (!gridOpens) return nullptr;
+        return LevelScene::addMoreGamesGrid();
     }
 };
 

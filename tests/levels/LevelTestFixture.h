@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/services/UserDefault.h"
+#include "platform/InputScript.h"
+#include "popups/RingAlertExtra.h"
 #include "support/GameTest.h"
 #include "support/TestClock.h"
 
@@ -95,6 +98,26 @@ private:
         for (const engine::Node* child : node->getChildren()) collectParticles(child, file, out);
     }
 };
+
+/// The events of a committed end-to-end script (tests/e2e/NAME) from game time `from` up
+/// to `to`, their times made relative to `from`: the part a scene replays on its own.
+inline std::vector<platform::InputEvent> scriptPart(const std::string& name, double from,
+                                                    double to = std::numeric_limits<double>::infinity()) {
+    std::vector<platform::InputEvent> events;
+    std::string error;
+    EXPECT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/" + name, events, error))
+        << error;
+    std::erase_if(events, [&](const platform::InputEvent& e) { return e.time < from || e.time >= to; });
+    for (platform::InputEvent& e : events) e.time -= from;
+    return events;
+}
+
+/// True when a multi-mode pop-up of the mode is a child of the node.
+inline bool hasPopup(const engine::Node* node, int mode) {
+    for (const engine::Node* child : node->getChildren())
+        if (auto* alert = dynamic_cast<const RingAlertExtra*>(child); alert && alert->getMode() == mode) return true;
+    return false;
+}
 
 /// Seconds as whole frames.
 inline int frames(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }

@@ -87,6 +87,9 @@ TEST(LaunchOptions, BadArgumentsAreRefusedWithAReason) {
         {{"--monkey", "-3"}, "--monkey"},
         {{"--monkey", "12ab"}, "--monkey"},
         {{"--web-host", "http://plain.test"}, "http"},
+        {{"--web-host", "http://127.0.0.2:8080"}, "http"},
+        {{"--web-host", "http://localhost.evil.test"}, "http"},
+        {{"--web-host", "http://[::2]:80"}, "http"},
         {{"--web-host", "https://a.test/path"}, "--web-host"},
         {{"--web-host", ""}, "--web-host"},
         {{"--data-dir", ""}, "--data-dir"},
@@ -95,6 +98,25 @@ TEST(LaunchOptions, BadArgumentsAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(parse(c.args, &error)) << c.args[0];
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+    }
+}
+
+// A local web service for trying the promotions: plain http, loopback hosts only.
+TEST(LaunchOptions, PlainHttpWebHostOnLoopback) {
+    const struct {
+        const char* arg;
+        const char* host;
+        bool plain;
+    } cases[] = {{"http://127.0.0.1:8080", "127.0.0.1:8080", true},
+                 {"http://localhost/", "localhost", true},
+                 {"http://[::1]:9000", "[::1]:9000", true},
+                 {"https://127.0.0.1:8443", "127.0.0.1:8443", false},
+                 {"feeds.test", "feeds.test", false}};
+    for (const auto& c : cases) {
+        auto o = parse({"--web-host", c.arg});
+        ASSERT_TRUE(o) << c.arg;
+        EXPECT_EQ(o->webHost, c.host) << c.arg;
+        EXPECT_EQ(o->webHostPlainHttp, c.plain) << c.arg;
     }
 }
 

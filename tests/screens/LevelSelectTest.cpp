@@ -444,6 +444,7 @@ struct MoreGamesCase {
     bool online;
     bool gridCached;
     bool storePage;
+    bool grid = false;
 };
 
 const MoreGamesCase kMoreGames[] = {
@@ -452,8 +453,7 @@ const MoreGamesCase kMoreGames[] = {
     {"online without the grid", 1, true, false, true},
     {"the store switch set", 2, false, false, true},
     {"the store switch set, grid cached", 2, true, true, true},
-    // The grid pop-up itself is not in the game yet: the map must not stay frozen waiting for it.
-    {"online with the grid cached", 1, true, true, false},
+    {"online with the grid cached", 1, true, true, false, true},
 };
 
 TEST_F(LevelMapTest, MoreGamesOpensTheStorePageOrTheGrid) {
@@ -465,6 +465,7 @@ TEST_F(LevelMapTest, MoreGamesOpensTheStorePageOrTheGrid) {
         isPlayGoogleAccountIndex = c.googleIndex;
         online_ = c.online;
         isLoadMoreGames = c.gridCached;
+        isLoadedAllImageFromServer = c.gridCached ? 1 : 0;
         LevelSelect* map = runMap();
         tap(centreOf(map->getMoreGamesItem()));
         EXPECT_EQ(timesPlayed("playSound.mp3"), 1u);
@@ -473,8 +474,10 @@ TEST_F(LevelMapTest, MoreGamesOpensTheStorePageOrTheGrid) {
         if (c.storePage) {
             EXPECT_EQ(pages[0].arg, AppSettings::kDeveloperStorePage);
         }
-        EXPECT_TRUE(map->isTouchEnabled());
-        EXPECT_EQ(AlertIndex_MoreGame, 0);
+        // The grid holds the map's touches until it reports its closing.
+        EXPECT_EQ(map->isTouchEnabled(), !c.grid);
+        EXPECT_EQ(AlertIndex_MoreGame, c.grid ? MoreGamesGrid : 0);
+        EXPECT_EQ(map->getChildByTag(1001) != nullptr, c.grid);
         runSeconds(0.5);
         EXPECT_NEAR(map->getMoreGamesItem()->getScale(), 1.0f, 1e-4f) << "the pulse ends where it began";
     }

@@ -20,6 +20,7 @@
 #include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/HostBridge.h"
+#include "engine/services/HttpClient.h"
 #include "engine/render/Image.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -65,6 +66,10 @@ protected:
         for (engine::Ref* r : kept_) r->release();
         kept_.clear();
         DirectorTest::TearDown();
+        // Nothing still on the way may be delivered into the next test.
+        engine::HttpClient::destroyInstance();
+        releasePromotionTextures();
+        AppSettings::resetWebService();
         engine::AudioEngine::getInstance()->setBackend(nullptr);
         engine::AudioEngine::getInstance()->end();
         engine::HostBridge::reset();

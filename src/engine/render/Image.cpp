@@ -60,7 +60,7 @@ bool Image::initWithImageFile(const std::string& name) {
     return true;
 }
 
-bool Image::initWithImageData(const uint8_t* data, size_t size) {
+bool Image::initWithImageData(const uint8_t* data, size_t size, int maxSide) {
     pixels_.clear();
     width_ = height_ = 0;
     filePath_.clear();
@@ -71,12 +71,13 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
     int w = 0, h = 0;
     std::string why;
     bool ok = false;
+    if (maxSide <= 0 || maxSide > kMaxSide) maxSide = kMaxSide;
     // Only the formats the game ships; both decoders read the header first, so a
     // hostile size never reaches the allocator.
     if (PngDecoder::isPng(data, size)) {
-        ok = PngDecoder::decode(data, size, kMaxSide, w, h, pixels_, why);
+        ok = PngDecoder::decode(data, size, maxSide, w, h, pixels_, why);
     } else if (JpegDecoder::isJpeg(data, size)) {
-        ok = JpegDecoder::decode(data, size, kMaxSide, w, h, pixels_, why);
+        ok = JpegDecoder::decode(data, size, maxSide, w, h, pixels_, why);
     } else {
         log("Image: not a PNG or JPEG image (%zu bytes)", size);
         return false;

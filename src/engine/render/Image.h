@@ -28,8 +28,9 @@ public:
 
     /// Decodes a PNG or JPEG file found through FileUtils (a name, see FileUtils.h).
     bool initWithImageFile(const std::string& name);
-    /// Decodes PNG or JPEG bytes (a downloaded image, for instance).
-    bool initWithImageData(const uint8_t* data, size_t size);
+    /// Decodes PNG or JPEG bytes (a downloaded image, for instance). A picture whose
+    /// header declares a side above maxSide pixels is refused before any pixel is decoded.
+    bool initWithImageData(const uint8_t* data, size_t size, int maxSide = kMaxSide);
     /// Copies width*height*4 bytes of RGBA8, row 0 at the top.
     bool initWithRawData(const uint8_t* rgba, int width, int height);
 

@@ -239,4 +239,10 @@ private:
     bool paused_ = false;
 };
 
+/// The centre of a node's content, in the node's own space (where its children stand).
+inline Vec2 centreOf(const Node* node) {
+    const Size s = node->getContentSize();
+    return {s.width / 2, s.height / 2};
+}
+
 }  // namespace engine

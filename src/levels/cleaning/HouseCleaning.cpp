@@ -148,12 +148,6 @@ constexpr int kItemDepth = 5;
 constexpr int kBackDepth = 3;
 constexpr int kStackDepth = 4;
 
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
-
 }  // namespace
 
 // --- factory and skeleton values ---------------------------------------------------------------

@@ -103,10 +103,6 @@ constexpr int kRollFade = 10;
 CallFunc* call(std::function<void()> f) { return CallFunc::create(std::move(f)); }
 DelayTime* delay(float seconds) { return DelayTime::create(seconds); }
 
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
 /// Where a sparkle goes on a layer that has just been filled: a little left of its centre.
 Vec2 sparkleOn(const engine::Node* n) { return centreOf(n) - Vec2(30, 0); }
 

@@ -73,11 +73,6 @@ constexpr int kCatchActionTag = 21;
 constexpr const char* kBinClosed = "road_dustbin_close_left.png";
 constexpr const char* kBinOpen = "road_dustbin_open_left.png";
 
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 engine::Animate* frames(const std::vector<std::string>& files, float seconds) {
     return engine::Animate::create(engine::Animation::create(files, seconds));
 }

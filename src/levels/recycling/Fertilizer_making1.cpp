@@ -90,11 +90,6 @@ constexpr int kCrankSound = 1;
 
 engine::Scene* makeField() { return Fertilizer_making2::createScene(); }
 
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 }  // namespace
 
 // --- factory and skeleton values ----------------------------------------------------------------

@@ -105,11 +105,6 @@ constexpr int kFullClean = 3;
 /// The basket's fill after each pour.
 constexpr float kFillPerPour = 0.14f;
 
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 engine::FiniteTimeAction* call(std::function<void()> fn) { return CallFunc::create(std::move(fn)); }
 
 }  // namespace

@@ -113,11 +113,6 @@ std::string streetPicture(int n) {
     return name;
 }
 
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 }  // namespace
 
 // --- factory and skeleton values ---------------------------------------------------------------

@@ -130,11 +130,6 @@ constexpr float kCompleteAfterSparkle = 1.0f;
 /// The belt steps once a frame.
 constexpr float kFramesPerSecond = 60.0f;
 
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 float widthOf(const engine::Node* n) { return n->getContentSize().width; }
 
 }  // namespace

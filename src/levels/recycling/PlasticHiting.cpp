@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "engine/base/Formatted.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Hide.h"
@@ -48,17 +49,6 @@ constexpr const char* kSwitchOff = "plastic_screen1_switch_off.png";
 constexpr const char* kReadoutFont = "DIGITAL-7.TTF";
 constexpr float kReadoutSize = 25.0f;
 
-std::string numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 }  // namespace
 
 PlasticHiting::PlasticHiting() : PlasticScene(skeletonParams()) {}
@@ -85,10 +75,7 @@ bool PlasticHiting::isMachineOn() const {
 
 void PlasticHiting::buildLevel() {
     machineShift = (scaleX - minScale) * kMachineX;
-    parts_.background = Sprite::create("plastic_screen_bg.png");
-    parts_.background->setPosition(design(512, 384));
-    parts_.background->setScale(scaleX, scaleY);
-    addChild(parts_.background);
+    parts_.background = addLayerSprite("plastic_screen_bg.png", 512, 384, scaleX, scaleY);
     addMenuItem();
     addSprites();
     SoundChecking();
@@ -107,13 +94,10 @@ engine::Label* PlasticHiting::addReadout(float x, float y) {
 
 void PlasticHiting::addSprites() {
     Parts& p = parts_;
-    p.machineBody = Sprite::create("plastic_screen2_machine_back.png");
-    p.machineBody->setPosition(design(kMachineX, 344));
-    p.machineBody->setScale(scaleX, scaleY);
-    addChild(p.machineBody);
+    p.machineBody = addLayerSprite("plastic_screen2_machine_back.png", kMachineX, 344, scaleX, scaleY);
     for (int i = 1; i <= kPieceCount; ++i) {
         p.machinePieces[i - 1] =
-            addChildSprite(p.machineBody, numbered("plastic_screen1_cut_piece%d.png", i), kPieceStart);
+            addChildSprite(p.machineBody, engine::formatted("plastic_screen1_cut_piece%d.png", i), kPieceStart);
         p.machinePieces[i - 1]->setVisible(false);
     }
     p.machineFront = addChildSprite(p.machineBody, "plastic_screen2_machine_front.png", centreOf(p.machineBody), 16);
@@ -121,10 +105,7 @@ void PlasticHiting::addSprites() {
     p.wheels[0] = addChildSprite(p.machineFront, "plastic_screen2_wheel1.png", {77, 256});
     p.wheels[1] = addChildSprite(p.machineFront, "plastic_screen2_wheel2.png", {198, 183});
 
-    p.heater = Sprite::create("plastic_screen2_heater.png");
-    p.heater->setPosition(design(685, 458));
-    p.heater->setScale(scaleX, scaleY);
-    addChild(p.heater);
+    p.heater = addLayerSprite("plastic_screen2_heater.png", 685, 458, scaleX, scaleY);
     p.light = addChildSprite(p.heater, "plastic_screen1_light_ani1.png", {316, 195});
     p.switchSprite = addChildSprite(p.heater, kSwitchOffImage, {315, 323});
     p.switchSprite->setOpacity(255);
@@ -135,31 +116,18 @@ void PlasticHiting::addSprites() {
     p.stageReadout = addReadout(275, 113);
     p.countReadout = addReadout(363, 114);
 
-    p.bowl = Sprite::create("plastic_screen1_bowl.png");
-    p.bowl->setPosition(design(-150, 100));
-    p.bowl->setScale(0.8f * minScale);
+    p.bowl = addLayerSprite("plastic_screen1_bowl.png", -150, 100, 0.8f * minScale, 0.8f * minScale);
     p.bowl->setTag(0);
-    addChild(p.bowl);
     for (int k = 1; k <= kPieceCount; ++k)
-        p.bowlPieces[k - 1] = addChildSprite(p.bowl, numbered("plastic_screen1_cut_piece%d.png", k), kBowlSlots[k - 1]);
+        p.bowlPieces[k - 1] = addChildSprite(p.bowl, engine::formatted("plastic_screen1_cut_piece%d.png", k), kBowlSlots[k - 1]);
     addChildSprite(p.bowl, "plastic_screen1_bowl_back.png", centreOf(p.bowl));
 
-    p.dropZone = Sprite::create("web_close.png");
-    p.dropZone->setPosition(design(187, 592));
-    p.dropZone->setScale(minScale);
-    addChild(p.dropZone, -10);
-
-    p.bowlHand = addHand(85, 220, kHandDepth, raised(85, 220));
-    p.dropHand = addHand(222, 620, kHintDepth, raised(222, 620));
+    setUpCarry(p.bowl, {187, 592}, {85, 220}, {222, 620}, design(120, 100),
+               Vec2(machineShift + 138 * minScale, 643 * scaleY), 65.0f);
+    p.dropZone = carry.dropZone;
+    p.bowlHand = carry.waitHand;
+    p.dropHand = carry.dropHand;
     p.switchHand = addHand(649, 585, kHintDepth, raised(649, 585));
-
-    carry.container = p.bowl;
-    carry.dropZone = p.dropZone;
-    carry.waitHand = p.bowlHand;
-    carry.dropHand = p.dropHand;
-    carry.home = design(120, 100);
-    carry.pourAt = Vec2(machineShift + 138 * minScale, 643 * scaleY);
-    carry.tilt = 65.0f;
 }
 
 // --- steps -------------------------------------------------------------------------------------

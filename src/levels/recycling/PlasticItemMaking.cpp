@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Globals.h"
+#include "engine/base/Formatted.h"
 #include "engine/actions/Animate.h"
 #include "engine/actions/Animation.h"
 #include "engine/actions/CallFunc.h"
@@ -63,17 +64,6 @@ constexpr const char* kMouldRightOpen = "screen3_mould_right1.png";
 constexpr const char* kMouldLeftClosed = "screen3_mould_left.png";
 constexpr const char* kMouldRightClosed = "screen3_mould_right.png";
 
-std::string numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 }  // namespace
 
 PlasticItemMaking::PlasticItemMaking() : PlasticScene(skeletonParams()) {}
@@ -105,7 +95,7 @@ int PlasticItemMaking::videoItemOf(int bottle) {
 
 bool PlasticItemMaking::isLocked(int bottle) {
     const int item = videoItemOf(bottle);
-    return item != 0 && !engine::UserDefault::getInstance()->getBoolForKey(numbered("V4VC_PlayVideo%d", item));
+    return item != 0 && !engine::UserDefault::getInstance()->getBoolForKey(engine::formatted("V4VC_PlayVideo%d", item));
 }
 
 // --- set-up ------------------------------------------------------------------------------------
@@ -113,10 +103,7 @@ bool PlasticItemMaking::isLocked(int bottle) {
 void PlasticItemMaking::buildLevel() {
     machineShift = (scaleX - minScale) * kPanelX;
     for (int i = 0; i < kBottleCount; ++i) bottleStarts[i] = design(kBottleStarts[i].x, kBottleStarts[i].y);
-    parts_.background = Sprite::create("plastic_screen_bg.png");
-    parts_.background->setPosition(design(512, 384));
-    parts_.background->setScale(scaleX, scaleY);
-    addChild(parts_.background);
+    parts_.background = addLayerSprite("plastic_screen_bg.png", 512, 384, scaleX, scaleY);
     addMenuItem();
     addSprites();
     SoundChecking();
@@ -126,26 +113,15 @@ void PlasticItemMaking::buildLevel() {
 }
 
 void PlasticItemMaking::addBelt() {
-    Sprite* base = Sprite::create("scroll_1.png");
-    base->setPosition(design(512, 150));
-    base->setScale(scaleX, scaleY);
-    addChild(base);
+    addLayerSprite("scroll_1.png", 512, 150, scaleX, scaleY);
     for (size_t pair = 0; pair < std::size(kBeltPairs); ++pair) {
         const BeltPair& b = kBeltPairs[pair];
         for (int half = 0; half < 2; ++half) {
-            Sprite* strip = Sprite::create(b.file);
-            strip->setPosition(design(half == 0 ? 512 : b.partnerX, b.y));
-            strip->setScale(scaleX, scaleY);
-            addChild(strip);
-            parts_.beltStrips[2 * pair + half] = strip;
+            parts_.beltStrips[2 * pair + half] = addLayerSprite(b.file, half == 0 ? 512 : b.partnerX, b.y, scaleX, scaleY);
         }
     }
     for (size_t i = 0; i < std::size(kWheelXs); ++i) {
-        Sprite* wheel = Sprite::create("scroll_5.png");
-        wheel->setPosition(design(kWheelXs[i], 111));
-        wheel->setScale(minScale);
-        addChild(wheel);
-        parts_.beltWheels[i] = wheel;
+        parts_.beltWheels[i] = addLayerSprite("scroll_5.png", kWheelXs[i], 111, minScale, minScale);
     }
 }
 
@@ -159,30 +135,18 @@ void PlasticItemMaking::addSprites() {
     p.product->setTag(0);
     addChild(p.product);
 
-    p.leftMould = Sprite::create(kMouldLeftOpen);
-    p.leftMould->setPosition(design(-500, 297));
-    p.leftMould->setScale(scaleX, scaleY);
-    addChild(p.leftMould);
-    p.rightMould = Sprite::create(kMouldRightOpen);
-    p.rightMould->setPosition(design(1269, 297));
-    p.rightMould->setScale(scaleX, scaleY);
-    addChild(p.rightMould);
+    p.leftMould = addLayerSprite(kMouldLeftOpen, -500, 297, scaleX, scaleY);
+    p.rightMould = addLayerSprite(kMouldRightOpen, 1269, 297, scaleX, scaleY);
     p.mouldTop = addChildSprite(p.rightMould, "screen3_mould_top.png", {3, 237});
     p.mouldTop->setVisible(false);
 
-    p.filler = Sprite::create("plastic_screen3_fillmachine_back.png");
-    p.filler->setPosition(design(515, 640));
-    p.filler->setScale(scaleX, scaleY);
-    addChild(p.filler);
+    p.filler = addLayerSprite("plastic_screen3_fillmachine_back.png", 515, 640, scaleX, scaleY);
     p.liquid = addChildSprite(p.filler, "plastic_liquid_ani1.png", {28, -27}, -1);
     p.liquid->setScale(0.85f);
     p.liquid->setVisible(false);
     p.liquid->runAction(engine::RepeatForever::create(engine::Animate::create(
         engine::Animation::create({"plastic_liquid_ani1.png", "plastic_liquid_ani2.png"}, 0.1f))));
-    p.fillerFront = Sprite::create("plastic_screen3_fillmachine_front.png");
-    p.fillerFront->setPosition(design(512, 695));
-    p.fillerFront->setScale(scaleX, scaleY);
-    addChild(p.fillerFront);
+    p.fillerFront = addLayerSprite("plastic_screen3_fillmachine_front.png", 512, 695, scaleX, scaleY);
     p.switchSprite = addChildSprite(p.fillerFront, "switch_off.png", {517, 25});
     p.switchSprite->setTag(0);
 
@@ -206,7 +170,7 @@ void PlasticItemMaking::addSelection() {
         Sprite* base = addChildSprite(p.selection, "bottle_base.png", at);
         base->setScale(minScale);
         base->setTag(0);
-        addChildSprite(base, numbered("bottle%d.png", i), centreOf(base));
+        addChildSprite(base, engine::formatted("bottle%d.png", i), centreOf(base));
         p.bottleBases[i - 1] = base;
         if (const int item = videoItemOf(i)) p.videoBadges[item - 1] = addChildSprite(base, "video_btn.png", {55, 30}, 10);
     }
@@ -221,7 +185,7 @@ bool PlasticItemMaking::allowsMoreGames() const { return !selectionOpen(); }
 
 void PlasticItemMaking::everyFrame() {
     for (int item = 1; item <= kVideoItems; ++item)
-        if (engine::UserDefault::getInstance()->getBoolForKey(numbered("V4VC_PlayVideo%d", item)))
+        if (engine::UserDefault::getInstance()->getBoolForKey(engine::formatted("V4VC_PlayVideo%d", item)))
             parts_.videoBadges[item - 1]->setVisible(false);
 }
 
@@ -297,8 +261,7 @@ void PlasticItemMaking::offerVideo(int bottle) {
     requestVideoItemIndex = videoItemOf(bottle);
     // The offer takes the touches until it closes, so no second offer stacks on it and
     // no bottle is chosen behind it.
-    TouchStatus(false);
-    RingAlertExtra::openOn(this, ExtraVideoOffer);
+    openPopup(ExtraVideoOffer);
 }
 
 void PlasticItemMaking::chooseBottle(int bottle) {
@@ -309,7 +272,7 @@ void PlasticItemMaking::chooseBottle(int bottle) {
     p.selection->setTag(kChosenTag);
     chosenBottle = bottle;
     p.product->setPosition(bottleStarts[bottle - 1]);
-    p.product->setTexture(numbered("screen3_bottle_use%d.png", bottle));
+    p.product->setTexture(engine::formatted("screen3_bottle_use%d.png", bottle));
     p.selection->runAction(
         Sequence::create(engine::ScaleTo::create(0.5f, 0.0f), CallFunc::create([this] { ToolEntry(); })));
 }

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "engine/base/Formatted.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/Hide.h"
@@ -62,17 +63,6 @@ constexpr const char* kTippedBin = "plastic_dustbin2.png";
 constexpr float kShredDelay = 1.0f;
 constexpr float kShredSeconds = 17.5f;
 
-std::string numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
-
-Vec2 centreOf(const engine::Node* n) {
-    const engine::Size s = n->getContentSize();
-    return {s.width / 2, s.height / 2};
-}
-
 }  // namespace
 
 PlasticRecycle::PlasticRecycle() : PlasticScene(skeletonParams()) {}
@@ -94,10 +84,7 @@ bool PlasticRecycle::isMachineOn() const {
 
 void PlasticRecycle::buildLevel() {
     machineShift = (scaleX - minScale) * kMachineX;
-    parts_.background = Sprite::create("plastic_screen_bg.png");
-    parts_.background->setPosition(design(512, 384));
-    parts_.background->setScale(scaleX, scaleY);
-    addChild(parts_.background);
+    parts_.background = addLayerSprite("plastic_screen_bg.png", 512, 384, scaleX, scaleY);
     addMenuItem();
     addSprites();
     SoundChecking();
@@ -114,12 +101,9 @@ void PlasticRecycle::addSprites() {
     p.bowl->setScale(minScale);
     addChild(p.bowl);
 
-    p.machineBody = Sprite::create("plastic_screen1_machine_back.png");
-    p.machineBody->setPosition(design(kMachineX, 327));
-    p.machineBody->setScale(minScale);
-    addChild(p.machineBody);
+    p.machineBody = addLayerSprite("plastic_screen1_machine_back.png", kMachineX, 327, minScale, minScale);
     for (int i = 1; i <= kItemCount; ++i) {
-        Sprite* item = addChildSprite(p.machineBody, numbered("garbage_type2_%d.png", i), kItemStart, 10 - i);
+        Sprite* item = addChildSprite(p.machineBody, engine::formatted("garbage_type2_%d.png", i), kItemStart, 10 - i);
         item->setScale(0.8f);
         item->setVisible(false);
         p.machinePieces[i - 1] = item;
@@ -141,44 +125,31 @@ void PlasticRecycle::addSprites() {
         p.switches[j] = addChildSprite(front, kSwitchOff, kSwitchPoints[j]);
         p.switches[j]->setOpacity(255);
         p.switches[j]->setTag(0);
-        p.wheels[j] = addChildSprite(front, numbered("plastic_screen1_wheel%d.png", j + 1), kWheelPoints[j]);
+        p.wheels[j] = addChildSprite(front, engine::formatted("plastic_screen1_wheel%d.png", j + 1), kWheelPoints[j]);
     }
     for (int k = 1; k <= kCutCount; ++k) {
-        const std::string file = numbered("plastic_screen1_cut_piece%d.png", k);
+        const std::string file = engine::formatted("plastic_screen1_cut_piece%d.png", k);
         p.cutPieces[k - 1] = addChildSprite(front, file, kCutStart);
         p.cutPieces[k - 1]->setVisible(false);
         p.bowlPieces[k - 1] = addChildSprite(p.bowl, file, {87, 136});
         p.bowlPieces[k - 1]->setVisible(false);
     }
 
-    p.dustbin = Sprite::create("plastic_dustbin1.png");
-    p.dustbin->setPosition(design(-95, 90));
-    p.dustbin->setScale(1.2f * minScale);
+    p.dustbin = addLayerSprite("plastic_dustbin1.png", -95, 90, 1.2f * minScale, 1.2f * minScale);
     p.dustbin->setTag(0);
-    addChild(p.dustbin);
     for (int i = 1; i <= kItemCount; ++i) {
-        Sprite* item = addChildSprite(p.dustbin, numbered("garbage_type2_%d.png", i), kBinSlots[i - 1]);
+        Sprite* item = addChildSprite(p.dustbin, engine::formatted("garbage_type2_%d.png", i), kBinSlots[i - 1]);
         item->setScale(0.5f);
         p.binPieces[i - 1] = item;
     }
     addChildSprite(p.dustbin, "plastic_dustbin3.png", centreOf(p.dustbin));
 
-    p.dropZone = Sprite::create("web_close.png");
-    p.dropZone->setPosition(design(301, 566));
-    p.dropZone->setScale(minScale);
-    addChild(p.dropZone, -10);
-
-    p.binHand = addHand(85, 220, kHandDepth, raised(85, 220));
-    p.dropHand = addHand(389, 645, kHintDepth, raised(389, 645));
+    setUpCarry(p.dustbin, {301, 566}, {85, 220}, {389, 645}, design(95, 100),
+               Vec2(machineShift + 257 * minScale, 687 * scaleY), 110.0f);
+    p.dropZone = carry.dropZone;
+    p.binHand = carry.waitHand;
+    p.dropHand = carry.dropHand;
     p.switchHand = addHand(307, 458, kHintDepth, design(429, 458));
-
-    carry.container = p.dustbin;
-    carry.dropZone = p.dropZone;
-    carry.waitHand = p.binHand;
-    carry.dropHand = p.dropHand;
-    carry.home = design(95, 100);
-    carry.pourAt = Vec2(machineShift + 257 * minScale, 687 * scaleY);
-    carry.tilt = 110.0f;
 }
 
 void PlasticRecycle::startFirstTask() { runAction(CallFunc::create([this] { ToolEntry(); })); }

@@ -98,6 +98,25 @@ void PlasticScene::logRelease(const engine::Node* space) const {
     engine::log("temploc loc: X= %f  and  Y=%f", local.x, local.y);
 }
 
+void PlasticScene::setUpCarry(Sprite* container, const Vec2& zoneAt, const Vec2& waitHandAt, const Vec2& dropHandAt,
+                              const Vec2& home, const Vec2& pourAt, float tilt) {
+    carry.container = container;
+    carry.dropZone = addLayerSprite("web_close.png", zoneAt.x, zoneAt.y, minScale, minScale, -10);
+    carry.waitHand = addHand(waitHandAt.x, waitHandAt.y, kHandDepth, raised(waitHandAt.x, waitHandAt.y));
+    carry.dropHand = addHand(dropHandAt.x, dropHandAt.y, kHintDepth, raised(dropHandAt.x, dropHandAt.y));
+    carry.home = home;
+    carry.pourAt = pourAt;
+    carry.tilt = tilt;
+}
+
+Sprite* PlasticScene::addLayerSprite(const std::string& file, float x, float y, float sx, float sy, int depth) {
+    Sprite* s = Sprite::create(file);
+    s->setPosition(design(x, y));
+    s->setScale(sx, sy);
+    addChild(s, depth);
+    return s;
+}
+
 // --- hands, light, sprites ------------------------------------------------------------------------
 
 Vec2 PlasticScene::raised(float x, float y) const { return design(x, y) + Vec2(0, kHandRise * scaleY); }

@@ -50,6 +50,15 @@ protected:
     /// 1 while the container follows the finger.
     int toolHeld = 0;
 
+    /// The hidden hopper zone ("web_close.png" behind the background) and the two hands of a
+    /// carry, all at design points; fills `carry` for the container, which waits at `home`
+    /// and tips over at `pourAt` (layer points).
+    void setUpCarry(engine::Sprite* container, const engine::Vec2& zoneAt, const engine::Vec2& waitHandAt,
+                    const engine::Vec2& dropHandAt, const engine::Vec2& home, const engine::Vec2& pourAt,
+                    float tilt);
+    /// A sprite at a design point on the layer, scaled (sx, sy).
+    engine::Sprite* addLayerSprite(const std::string& file, float x, float y, float sx, float sy, int depth = 0);
+
     /// Touch began: picks the container when the touch is on it and it is armed.
     bool pickContainer();
     /// Touch moved: the container follows; true when it has just met the hopper.

@@ -27,12 +27,7 @@ protected:
         LevelTest::TearDown();
     }
 
-    bool levelCompleteShown() const {
-        for (engine::Node* child : house_->getChildren())
-            if (auto* alert = dynamic_cast<RingAlertExtra*>(child); alert && alert->getMode() == ExtraLevelComplete)
-                return true;
-        return false;
-    }
+    bool levelCompleteShown() const { return hasPopup(house_, ExtraLevelComplete); }
 
     HouseCleaning* house_ = nullptr;
 };
@@ -43,13 +38,7 @@ TEST_F(HouseLevelReplayTest, ScriptPlaysTheHouseFromTheStoryToTheLevelMap) {
     writeImage("level_complted.png", 474, 340);  // as the placeholder tool makes it: Done sits inside it
     engine::UserDefault::getInstance()->setBoolForKey("isSound", true);
 
-    std::vector<platform::InputEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/main_road.input",
-                                            events, error))
-        << error;
-    std::erase_if(events, [](const platform::InputEvent& e) { return e.time < kHouseSceneStart; });
-    for (platform::InputEvent& e : events) e.time -= kHouseSceneStart;
+    std::vector<platform::InputEvent> events = scriptPart("main_road.input", kHouseSceneStart);
     ASSERT_FALSE(events.empty());
 
     // As the router enters the level.

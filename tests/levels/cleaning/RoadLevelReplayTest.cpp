@@ -21,13 +21,7 @@ class RoadLevelReplayTest : public RoadTest {};
 
 TEST_F(RoadLevelReplayTest, ScriptPlaysTheRoadFromTheStoryToTheLevelMap) {
     usePlaceholderArt();
-    std::vector<platform::InputEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/road_level.input",
-                                            events, error))
-        << error;
-    std::erase_if(events, [](const platform::InputEvent& e) { return e.time < kRoadSceneStart; });
-    for (platform::InputEvent& e : events) e.time -= kRoadSceneStart;
+    std::vector<platform::InputEvent> events = scriptPart("road_level.input", kRoadSceneStart);
     ASSERT_FALSE(events.empty());
 
     start();

@@ -62,13 +62,7 @@ TEST_F(WaterLevelReplayTest, ScriptPlaysTheWaterFromTheStoryToTheLevelMap) {
     writeSounds(std::initializer_list<const char*>{"Running_Water.mp3", "handle_chair.mp3"});
     engine::UserDefault::getInstance()->setBoolForKey("isSound", true);
 
-    std::vector<platform::InputEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/water_level.input",
-                                            events, error))
-        << error;
-    std::erase_if(events, [](const platform::InputEvent& e) { return e.time < kWaterSceneStart; });
-    for (platform::InputEvent& e : events) e.time -= kWaterSceneStart;
+    std::vector<platform::InputEvent> events = scriptPart("water_level.input", kWaterSceneStart);
     ASSERT_FALSE(events.empty());
 
     // As the router enters the level.

@@ -28,14 +28,7 @@ protected:
 
     /// The script's events from `from` to `to`, their times made relative to `from`.
     static std::vector<platform::InputEvent> eventsBetween(double from, double to) {
-        std::vector<platform::InputEvent> events;
-        std::string error;
-        EXPECT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/fertilizer.input",
-                                                events, error))
-            << error;
-        std::erase_if(events, [&](const platform::InputEvent& e) { return e.time < from || e.time >= to; });
-        for (platform::InputEvent& e : events) e.time -= from;
-        return events;
+        return scriptPart("fertilizer.input", from, to);
     }
 
     Fertilizer_making2* field_ = nullptr;

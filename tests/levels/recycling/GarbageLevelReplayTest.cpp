@@ -42,12 +42,7 @@ protected:
         }
     }
 
-    bool levelCompleteShown() const {
-        for (engine::Node* child : level_->getChildren())
-            if (auto* alert = dynamic_cast<RingAlertExtra*>(child); alert && alert->getMode() == ExtraLevelComplete)
-                return true;
-        return false;
-    }
+    bool levelCompleteShown() const { return hasPopup(level_, ExtraLevelComplete); }
 
     GarbageCollecting* level_ = nullptr;
 };
@@ -59,13 +54,7 @@ TEST_F(GarbageLevelReplayTest, ScriptTakesTheSixBinsFromTheStoryToTheLevelMap) {
     writeImage("level_complted.png", 474, 340);  // as the placeholder tool makes it: Done sits inside it
     engine::UserDefault::getInstance()->setBoolForKey("isSound", true);
 
-    std::vector<platform::InputEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/garbage_truck.input",
-                                            events, error))
-        << error;
-    std::erase_if(events, [](const platform::InputEvent& e) { return e.time < kSceneStart; });
-    for (platform::InputEvent& e : events) e.time -= kSceneStart;
+    std::vector<platform::InputEvent> events = scriptPart("garbage_truck.input", kSceneStart);
     ASSERT_FALSE(events.empty());
 
     // As the router enters the level.

@@ -96,13 +96,7 @@ TEST_F(PlasticLevelReplayTest, ScriptPlaysTheThreeScenesThroughTheVideoOfferToTh
     host_ = std::make_unique<platform::HostActivity>(platform::HostActivity::Settings{});
     host_->install();
 
-    std::vector<InputEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/plastic_level.input",
-                                            events, error))
-        << error;
-    std::erase_if(events, [](const InputEvent& e) { return e.time < kSceneStart; });
-    for (InputEvent& e : events) e.time -= kSceneStart;
+    std::vector<InputEvent> events = scriptPart("plastic_level.input", kSceneStart);
     ASSERT_FALSE(events.empty());
 
     // As the router enters the level.

@@ -26,12 +26,7 @@ protected:
         LevelTest::TearDown();
     }
 
-    bool levelCompleteShown() const {
-        for (engine::Node* child : level_->getChildren())
-            if (auto* alert = dynamic_cast<RingAlertExtra*>(child); alert && alert->getMode() == ExtraLevelComplete)
-                return true;
-        return false;
-    }
+    bool levelCompleteShown() const { return hasPopup(level_, ExtraLevelComplete); }
 
     GarbageShorting* level_ = nullptr;
 };
@@ -46,13 +41,7 @@ TEST_F(SortingLevelReplayTest, ScriptSortsEveryPieceAsItPassesAndEndsOnTheLevelM
     writeSounds(std::vector<const char*>{"throw.mp3"});
     engine::UserDefault::getInstance()->setBoolForKey("isSound", true);
 
-    std::vector<platform::InputEvent> events;
-    std::string error;
-    ASSERT_TRUE(platform::InputScript::load(std::string(PELLOWICK_SOURCE_DIR) + "/tests/e2e/garbage_sorting.input",
-                                            events, error))
-        << error;
-    std::erase_if(events, [](const platform::InputEvent& e) { return e.time < kSortingSceneStart; });
-    for (platform::InputEvent& e : events) e.time -= kSortingSceneStart;
+    std::vector<platform::InputEvent> events = scriptPart("garbage_sorting.input", kSortingSceneStart);
     ASSERT_FALSE(events.empty());
 
     // As the router enters the level.
