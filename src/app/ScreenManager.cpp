@@ -1,7 +1,6 @@
 #include "app/ScreenManager.h"
 
 #include "app/Globals.h"
-#include "app/PlaceholderScene.h"
 #include "engine/scene/Director.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scene.h"
@@ -18,8 +17,6 @@
 #include "screens/LevelSelect.h"
 #include "screens/Splash.h"
 
-// Destinations still being built route to a placeholder scene; each is one line
-// to swap for the real scene's createScene once it lands.
 namespace {
 
 engine::Scene* makeSplash() { return Splash::createScene(); }

@@ -17,6 +17,7 @@
 #include "engine/scene/Application.h"
 #include "engine/services/AudioEngine.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/base/Log.h"
@@ -34,10 +35,33 @@
 #include "platform/LaunchOptions.h"
 #include "platform/MixerAudioBackend.h"
 #include "platform/MonkeyInput.h"
+#include "platform/StartScenes.h"
 #include "platform/UserFolders.h"
 
 namespace platform {
 namespace {
+
+// A monkey run logs the live engine objects this often (frames: 10 s of game time).
+constexpr uint64_t kLiveSampleFrames = 600;
+
+// Notes the live nodes and engine objects every 10 s of game time, with the scene
+// they were counted in: a soak compares counts taken in the same scene. During a
+// fade two scenes are alive, so a sample that falls due then waits for its end.
+class LiveObjectLog {
+public:
+    void beforeStep(uint64_t frame) {
+        if (frame > 0 && frame % kLiveSampleFrames == 0) due_ = true;
+        auto* director = engine::Director::getInstance();
+        if (!due_ || director->isInTransition() || !director->getRunningScene()) return;
+        due_ = false;
+        engine::log("monkey: nodes alive %ld, engine objects %ld, at frame %llu in %s", engine::Node::liveNodeCount(),
+                    engine::Ref::liveObjectCount(), static_cast<unsigned long long>(frame),
+                    director->getRunningSceneName().c_str());
+    }
+
+private:
+    bool due_ = false;
+};
 
 // Headless, steps run back to back, far faster than any network answers: a
 // step with requests under way first waits a little for one of them, so a
@@ -159,10 +183,10 @@ bool launchGame(engine::Application* app, View& view, const LaunchOptions& optio
         engine::log("pellowick: the game did not finish launching");
         return false;
     }
-    // The title screen is up; an entry other than the title fades over to its scene.
-    if (const auto* entry = ScreenManager::entryNamed(options.startScene); entry && entry->enter != ScreenManager::onSplash) {
-        engine::log("pellowick: starting in %s", entry->name);
-        entry->enter();
+    // The title screen is up; a start other than the title fades over to its scene.
+    if (const auto* start = StartScenes::named(options.startScene); start && start->routerEntry != ScreenManager::onSplash) {
+        engine::log("pellowick: starting in %s", start->name);
+        start->enter();
     }
     return true;
 }
@@ -227,11 +251,11 @@ void printMonkeySummary(const MonkeyInput& monkey, const LaunchOptions& options,
     tally.add(engine::Director::getInstance()->getSceneEntries());
     const std::string start = options.startScene.empty() ? "Splash" : options.startScene;
     std::printf("monkey: seed %llu, start %s, frames %llu, touches %llu, key releases %llu, restarts %llu, "
-                "scenes entered %llu (%s), nodes alive %ld\n",
+                "scenes entered %llu (%s), nodes alive %ld, engine objects %ld\n",
                 static_cast<ull>(monkey.seed()), start.c_str(), static_cast<ull>(loop.frames()),
                 static_cast<ull>(monkey.touchesBegun()), static_cast<ull>(monkey.keyReleases()),
                 static_cast<ull>(loop.restarts()), static_cast<ull>(tally.total()), tally.text().c_str(),
-                engine::Ref::liveObjectCount());
+                engine::Node::liveNodeCount(), engine::Ref::liveObjectCount());
     std::fflush(stdout);
 }
 
@@ -252,6 +276,10 @@ int DesktopProgram::main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(LaunchOptions::usage("pellowick").c_str(), stdout);
+        return kExitOk;
+    }
+    if (options->listScenes) {
+        for (const auto& start : StartScenes::all()) std::printf("%s\n", start.name);
         return kExitOk;
     }
     return run(*options);
@@ -295,8 +323,11 @@ int DesktopProgram::run(const LaunchOptions& options) {
                                                    static_cast<float>(options.height));
 
         SceneTally tally;
+        LiveObjectLog liveLog;
         GameLoop::Hooks hooks;
-        hooks.beforeStep = [&host, headless = view.headless](uint64_t frame) {
+        hooks.beforeStep = [&host, &liveLog, monkeyRun = monkey != nullptr, headless = view.headless](uint64_t frame) {
+            // Between steps: the last step's autoreleased objects are gone by now.
+            if (monkeyRun) liveLog.beforeStep(frame);
             if (headless) waitForTheNetwork();
             host.onFrame(frame);
         };

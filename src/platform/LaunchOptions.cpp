@@ -6,7 +6,7 @@
 #include <map>
 
 #include "app/AppSettings.h"
-#include "app/ScreenManager.h"
+#include "platform/StartScenes.h"
 
 namespace platform {
 namespace {
@@ -37,16 +37,16 @@ bool parseSize(const std::string& text, int& w, int& h) {
 
 std::string entryNames() {
     std::string names;
-    for (const auto& entry : ScreenManager::entries()) names += std::string(names.empty() ? "" : ", ") + entry.name;
+    for (const auto& start : StartScenes::all()) names += std::string(names.empty() ? "" : ", ") + start.name;
     return names;
 }
 
-// The entry names for --help, wrapped under the option texts.
+// The start scene names for --help, wrapped under the option texts.
 std::string entryNameLines() {
     const std::string indent(24, ' ');
     std::string out, line;
-    for (const auto& entry : ScreenManager::entries()) {
-        std::string word = std::string(entry.name) + ",";
+    for (const auto& start : StartScenes::all()) {
+        std::string word = std::string(start.name) + ",";
         if (!line.empty() && indent.size() + line.size() + 1 + word.size() > 80) {
             out += indent + line + "\n";
             line.clear();
@@ -149,7 +149,7 @@ const std::map<std::string, Flag>& flags() {
                  err = "--monkey wants SEED or SEED:SCENE with a whole number seed, got '" + v[0] + "'";
                  return false;
              }
-             if (colon != std::string::npos && !ScreenManager::entryNamed(scene)) {
+             if (colon != std::string::npos && !StartScenes::named(scene)) {
                  err = "--monkey: no scene '" + scene + "'; one of " + entryNames();
                  return false;
              }
@@ -184,6 +184,7 @@ const std::map<std::string, Flag>& flags() {
         {"--no-ads", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.noAds = true; }}},
         {"--deny-video", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.denyVideo = true; }}},
         {"--open-links", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.openLinks = true; }}},
+        {"--list-scenes", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.listScenes = true; }}},
         {"--help", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.help = true; }}},
         {"-h", {0, [](LaunchOptions& o, const auto&, std::string&) { return o.help = true; }}},
     };
@@ -229,11 +230,15 @@ std::string LaunchOptions::usage(const std::string& programName) {
            "  --dump-scene T        print the running scene's node tree at game time T (repeatable)\n"
            "  --monkey SEED[:SCENE] random taps, drags and key releases for the whole run; when\n"
            "                        the game quits it starts again on the same data folder.\n"
-           "                        SCENE: start in that router entry instead of the title\n"
-           "                        screen (and again after each restart), one of\n" +
+           "                        SCENE: start in that scene instead of the title screen (and\n"
+           "                        again after each restart): a router entry or a later scene\n"
+           "                        of a level, one of\n" +
            entryNameLines() +
            "                        (e.g. --monkey 7:LevelSelect). Prints one summary line at\n"
-           "                        the end: counts, restarts and the scenes entered\n"
+           "                        the end: counts, restarts, the scenes entered, the nodes and\n"
+           "                        engine objects alive; logs those two and the running scene\n"
+           "                        every 10 s of game time\n"
+           "  --list-scenes         print the scene names --monkey takes, one a line, and exit\n"
            "  --data-dir DIR        writable folder (default $XDG_DATA_HOME/pellowick\n"
            "                        or ~/.local/share/pellowick)\n"
            "  --assets DIR          an extra asset folder, searched first (repeatable)\n"

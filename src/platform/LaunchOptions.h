@@ -23,7 +23,7 @@ public:
     std::vector<Screenshot> screenshots;
     std::vector<double> sceneDumps;  ///< game times at which to print the scene tree
     std::optional<uint64_t> monkeySeed;
-    std::string startScene;  ///< monkey runs: the router entry to start in; empty: the title screen
+    std::string startScene;  ///< monkey runs: the start scene (StartScenes) to start in; empty: the title screen
     std::string dataDir;              ///< writable folder; empty: the per-user default
     std::vector<std::string> assetDirs;  ///< extra asset folders, searched first
     bool online = false;
@@ -33,6 +33,7 @@ public:
     bool denyVideo = false;
     bool openLinks = false;
     bool help = false;
+    bool listScenes = false;  ///< print the start scene names and exit
 
     /// Parses argv[1..]. On a bad option returns nothing and fills `error` with one line.
     static std::optional<LaunchOptions> parse(const std::vector<std::string>& args, std::string& error);

@@ -32,10 +32,9 @@ std::string typeName(const engine::Node& node) {
     return name;
 }
 
-// A destination is reached when the scene is its stand-in or holds its layer.
+// A destination is reached when the scene holds its layer.
 bool showsDestination(const engine::Scene* scene, const std::string& name) {
     if (!scene) return false;
-    if (std::string(scene->className()) == "Placeholder:" + name) return true;
     for (const engine::Node* child : scene->getChildren())
         if (typeName(*child) == name || std::string(child->className()) == name) return true;
     return false;

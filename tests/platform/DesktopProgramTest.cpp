@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "engine/services/FileUtils.h"
 #include "engine/render/Image.h"
+#include "platform/StartScenes.h"
 
 namespace {
 
@@ -142,6 +144,7 @@ TEST_F(DesktopProgramTest, AMonkeyRunGivesTheSameSummaryTwiceForOneSeed) {
     EXPECT_NE(first.find("restarts "), std::string::npos) << first;
     EXPECT_NE(first.find("(Splash "), std::string::npos) << first;
     EXPECT_NE(first.find("nodes alive "), std::string::npos) << first;
+    EXPECT_NE(first.find("engine objects "), std::string::npos) << first;
 }
 
 std::vector<uint8_t> decodedPixels(const std::string& file) {
@@ -195,24 +198,62 @@ TEST_F(DesktopProgramTest, AMonkeyRunStartsTheGameAgainWhenItQuitsAndPlaysToTheE
     EXPECT_NE(line.find("LevelSelect "), std::string::npos) << line;
 }
 
-TEST_F(DesktopProgramTest, AMonkeyRunStartsInEveryRouterEntry) {
-    const char* entries[] = {"Splash",          "LevelSelect",        "HouseCleaning",  "WaterCleaning",
-                             "RoadCleaning",    "GarbageCollecting",  "GarbageShorting", "Fertilizer_making1",
-                             "PlasticRecycle"};
-    for (const char* entry : entries) {
-        Outcome r = run({"--headless", "--seconds", "2", "--monkey", std::string("3:") + entry}, entry);
-        ASSERT_EQ(r.status, 0) << entry << ": " << r.err;
+TEST_F(DesktopProgramTest, AMonkeyRunStartsInEveryStartScene) {
+    std::string listed;
+    for (const auto& start : platform::StartScenes::all()) {
+        listed += std::string(start.name) + "\n";
+        const std::string name = start.name;
+        Outcome r = run({"--headless", "--seconds", "2", "--monkey", "3:" + name}, name);
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
         const std::string line = monkeyLine(r);
-        EXPECT_NE(line.find(std::string("start ") + entry + ","), std::string::npos) << line;
-        // The summary names the scene entered (a placeholder's name holds its entry's).
+        EXPECT_NE(line.find("start " + name + ","), std::string::npos) << line;
+        if (name != "Splash") {
+            EXPECT_EQ(count(r.err, "pellowick: starting in " + name + "\n"), 1u) << r.err;
+        }
+        // The summary names the scene entered by its class: the photo entry shows the certificate.
+        const std::string shown = name == "Photo" ? "Certificate" : name;
         const auto names = line.substr(line.find("scenes entered "));
-        EXPECT_NE(names.find(entry), std::string::npos) << line;
+        EXPECT_NE(names.find(shown + " 1"), std::string::npos) << line;
     }
-    Outcome photo = run({"--headless", "--seconds", "1", "--monkey", "3:Photo"}, "photo");
-    EXPECT_EQ(photo.status, 0) << photo.err;
+    // --list-scenes prints the same names, one a line, and runs nothing.
+    Outcome list = run({"--list-scenes"}, "list");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, listed);
+    EXPECT_EQ(list.err.find("appInit"), std::string::npos) << list.err;
+
     Outcome bad = run({"--headless", "--seconds", "1", "--monkey", "3:Nowhere"}, "bad");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("no scene 'Nowhere'; one of Splash, LevelSelect, "), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("PlasticHiting"), std::string::npos) << bad.err;
+}
+
+TEST_F(DesktopProgramTest, AMonkeyRunLogsTheNodesAliveEveryTenSecondsWithTheirScene) {
+    Outcome r = run({"--headless", "--seconds", "35", "--monkey", "11:PlasticItemMaking"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Frames 600, 1200, 1800: a sample due during a fade waits for its end, so a frame may come later.
+    std::vector<std::pair<unsigned long, std::string>> samples;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        long nodes = 0, objects = 0;
+        unsigned long frame = 0;
+        char scene[64] = {};
+        if (std::sscanf(line.c_str(), "monkey: nodes alive %ld, engine objects %ld, at frame %lu in %63s", &nodes,
+                        &objects, &frame, scene) == 4) {
+            EXPECT_GT(nodes, 0) << line;
+            EXPECT_GE(objects, nodes) << line;
+            samples.emplace_back(frame, scene);
+        }
+    }
+    ASSERT_EQ(samples.size(), 3u) << r.err;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_GE(samples[i].first, 600 * (i + 1));
+        EXPECT_LT(samples[i].first, 600 * (i + 1) + 60);
+    }
+    // The monkey starts in the scene: the first sample is taken there.
+    EXPECT_EQ(samples[0].second, "PlasticItemMaking");
+    // No samples without the monkey.
+    Outcome plain = run({"--headless", "--seconds", "11"}, "plain");
+    EXPECT_EQ(plain.err.find("monkey: nodes alive"), std::string::npos) << plain.err;
 }
 
 TEST_F(DesktopProgramTest, AnAssetsPathThatIsAFileIsCalledOne) {

@@ -131,7 +131,7 @@ TEST(LaunchOptions, AcceptedSizes) {
 
 }  // namespace
 
-TEST(LaunchOptions, AMonkeyStartsInANamedRouterEntryOrTheTitle) {
+TEST(LaunchOptions, AMonkeyStartsInANamedStartSceneOrTheTitle) {
     struct Case {
         const char* value;
         bool ok;
@@ -142,6 +142,10 @@ TEST(LaunchOptions, AMonkeyStartsInANamedRouterEntryOrTheTitle) {
         {"5:LevelSelect", true, "LevelSelect"},
         {"5:PlasticRecycle", true, "PlasticRecycle"},
         {"5:Splash", true, "Splash"},
+        {"5:Photo", true, "Photo"},
+        {"5:PlasticHiting", true, "PlasticHiting"},
+        {"5:PlasticItemMaking", true, "PlasticItemMaking"},
+        {"5:Certificate", false, ""},
         {"5:", false, ""},
         {"5:levelselect", false, ""},
         {"5:Nowhere", false, ""},
@@ -155,6 +159,12 @@ TEST(LaunchOptions, AMonkeyStartsInANamedRouterEntryOrTheTitle) {
         if (o) EXPECT_EQ(o->startScene, c.startScene) << c.value;
         else EXPECT_NE(error.find("--monkey"), std::string::npos) << error;
     }
+    auto list = parse({"--list-scenes"});
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->listScenes);
+    EXPECT_FALSE(parse({})->listScenes);
+    EXPECT_NE(LaunchOptions::usage("p").find("--list-scenes"), std::string::npos);
+    EXPECT_NE(LaunchOptions::usage("p").find("PlasticItemMaking"), std::string::npos);
     auto drawn = parse({"--headless", "--draw-every-frame"});
     ASSERT_TRUE(drawn);
     EXPECT_TRUE(drawn->drawEveryFrame);

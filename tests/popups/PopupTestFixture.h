@@ -88,13 +88,11 @@ protected:
     engine::Layer* opener_ = nullptr;
 };
 
-/// True when the running scene (or the one a fade leads to) is the destination:
-/// the router's stand-in for it, or a scene holding the destination's layer.
+/// True when the running scene (or the one a fade leads to) holds the destination's layer.
 inline bool showsDestination(const std::string& name) {
     const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (auto* fade = dynamic_cast<const engine::TransitionFade*>(scene)) scene = fade->getInScene();
     if (!scene) return false;
-    if (std::string(scene->className()) == "Placeholder:" + name) return true;
     for (const engine::Node* child : scene->getChildren())
         if (std::string(child->className()) == name) return true;
     return false;

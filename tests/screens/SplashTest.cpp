@@ -128,7 +128,6 @@ protected:
     static bool showsLevelMap() {
         const engine::Scene* scene = director()->getRunningScene();
         if (!scene) return false;
-        if (std::string(scene->className()) == "Placeholder:LevelSelect") return true;
         for (const engine::Node* child : scene->getChildren())
             if (std::string(child->className()) == "LevelSelect") return true;
         return false;

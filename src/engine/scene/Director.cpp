@@ -80,6 +80,8 @@ void Director::noteSceneEntered(const Scene* scene) {
     else ++it->second;
 }
 
+std::string Director::getRunningSceneName() const { return runningScene_ ? sceneName(runningScene_) : std::string(); }
+
 bool Director::isInTransition() const {
     auto* fade = dynamic_cast<TransitionFade*>(runningScene_);
     return fade && !fade->isFinished();

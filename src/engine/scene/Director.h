@@ -76,6 +76,8 @@ public:
     void noteSceneEntered(const Scene* scene = nullptr);
     /// Entries since start by scene class name, in the order each name first entered.
     const std::vector<std::pair<std::string, uint64_t>>& getSceneEntries() const { return sceneEntries_; }
+    /// The running scene under the name its entries are counted by; empty when none runs.
+    std::string getRunningSceneName() const;
 
     // --- loop -------------------------------------------------------------------
     /// One frame: queued work, input, scene swap, actions, schedules, draw, pool drain.

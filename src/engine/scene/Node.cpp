@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
@@ -15,6 +16,9 @@ namespace {
 
 // One counter for every node: only its order matters, among siblings.
 uint64_t g_nextArrival = 1;
+
+// Atomic as the object count is: nothing stops a worker thread from making a node.
+std::atomic<long> g_liveNodes{0};
 
 const char* const kUpdateKey = "__node_update";
 
@@ -38,9 +42,12 @@ private:
 
 }  // namespace
 
-Node::Node() = default;
+Node::Node() { g_liveNodes.fetch_add(1, std::memory_order_relaxed); }
+
+long Node::liveNodeCount() { return g_liveNodes.load(std::memory_order_relaxed); }
 
 Node::~Node() {
+    g_liveNodes.fetch_sub(1, std::memory_order_relaxed);
     // Nothing may keep pointing at a node that is gone.
     Director* director = Director::getInstance();
     director->getActionManager()->removeAllActionsFromTarget(this);

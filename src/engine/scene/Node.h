@@ -32,6 +32,9 @@ public:
     static Node* create();
     ~Node() override;
 
+    /// Number of nodes alive in this process (soak runs watch it for growth).
+    static long liveNodeCount();
+
     /// Set-up run once by create(); false means the object is discarded.
     virtual bool init();
 

@@ -9,6 +9,7 @@
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/DelayTime.h"
 #include "engine/actions/MoveBy.h"
+#include "engine/scene/Layer.h"
 #include "engine/scene/Node.h"
 #include "engine/base/Random.h"
 #include "engine/actions/RemoveSelf.h"
@@ -152,6 +153,27 @@ TEST_F(DirectorTest, ScenesRunAndReplace) {
     EXPECT_EQ(d()->getScenesEntered(), 2u);
     // B was never entered; the pool frees it at the end of the frame.
     EXPECT_EQ(j, (Journal{"enter A", "free ignored", "exit A", "free A", "enter C", "free B"}));
+}
+
+TEST_F(DirectorTest, TheRunningSceneIsNamedAsItsEntriesAreCounted) {
+    EXPECT_EQ(d()->getRunningSceneName(), "");
+    auto* bare = Scene::create();
+    d()->runWithScene(bare);
+    EXPECT_EQ(d()->getRunningSceneName(), "Scene");
+
+    // A plain scene goes by the layer that makes it a screen, a fade by the scene it fades to.
+    auto* screen = Scene::create();
+    screen->addChild(engine::Layer::create());
+    d()->replaceScene(engine::TransitionFade::create(0.5f, screen));
+    runFrames(2);
+    ASSERT_TRUE(d()->isInTransition());
+    EXPECT_EQ(d()->getRunningSceneName(), "Layer");
+    runFrames(40);
+    ASSERT_FALSE(d()->isInTransition());
+    EXPECT_EQ(d()->getRunningScene(), screen);
+    EXPECT_EQ(d()->getRunningSceneName(), "Layer");
+    ASSERT_EQ(d()->getSceneEntries().size(), 2u);
+    EXPECT_EQ(d()->getSceneEntries()[1].first, "Layer");
 }
 
 TEST_F(DirectorTest, PauseStopsActionsAndSchedulesOnly) {

@@ -68,6 +68,27 @@ void expectPoint(const Vec2& got, const Vec2& want) {
     EXPECT_NEAR(got.y, want.y, 1e-3f);
 }
 
+TEST_F(NodeTest, TheLiveNodeCountFollowsNodesNotOtherObjects) {
+    const long nodes = Node::liveNodeCount();
+    const long objects = engine::Ref::liveObjectCount();
+    {
+        Node* parent = Node::create();
+        parent->retain();
+        parent->addChild(Node::create());
+        parent->addChild(engine::Scene::create());
+        // An action is an engine object but no node.
+        auto* wait = engine::DelayTime::create(1.0f);
+        wait->retain();
+        runFrames(1);  // the pool drains; what is retained stays
+        EXPECT_EQ(Node::liveNodeCount(), nodes + 3);
+        EXPECT_EQ(engine::Ref::liveObjectCount(), objects + 4);
+        wait->release();
+        parent->release();  // and its children with it
+    }
+    EXPECT_EQ(Node::liveNodeCount(), nodes);
+    EXPECT_EQ(engine::Ref::liveObjectCount(), objects);
+}
+
 TEST_F(NodeTest, BoundingBoxFollowsAnchorScaleAndRotation) {
     struct Case {
         const char* title;

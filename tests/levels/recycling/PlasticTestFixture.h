@@ -104,7 +104,6 @@ protected:
     static bool showsScene(const std::string& className) {
         engine::Scene* scene = shownScene();
         if (!scene) return false;
-        if (std::string(scene->className()) == "Placeholder:" + className) return true;
         for (engine::Node* child : scene->getChildren())
             if (std::string(child->className()) == className) return true;
         return false;
