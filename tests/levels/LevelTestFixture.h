@@ -119,6 +119,10 @@ inline bool hasPopup(const engine::Node* node, int mode) {
     return false;
 }
 
+/// The two screen shapes every level's geometry is tested on: 4:3, where scaleX, scaleY
+/// and minScale are all 1, and a wide phone, where they differ.
+inline const engine::Size kScreens[] = {engine::Size(1024, 768), engine::Size(1136, 640)};
+
 /// Seconds as whole frames.
 inline int frames(double seconds) { return static_cast<int>(seconds * 60.0 + 0.5); }
 

@@ -38,7 +38,6 @@ inline const PlasticArt kPlasticArt[] = {
     {"black_screen.png", 1024, 768},
 };
 
-inline const engine::Size kScreens[] = {engine::Size(1024, 768), engine::Size(1136, 640)};
 
 template <typename SceneLayer>
 class PlasticTest : public LevelTest {

@@ -35,7 +35,6 @@ inline int pieceWidth(int i) { return 70 + (i * 7) % 41; }
 inline int pieceHeight(int i) { return 60 + (i * 3) % 30; }
 
 /// The screens every geometry test runs on: scaleX, scaleY and minScale differ on the second.
-inline const engine::Size kScreens[] = {engine::Size(1024, 768), engine::Size(1136, 640)};
 
 class SortingTest : public LevelTest {
 protected:
