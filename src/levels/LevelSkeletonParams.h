@@ -78,6 +78,21 @@ struct LevelSkeletonParams {
 
     // --- praise voices (onFeedBackSound) --------------------------------------------
     std::vector<const char*> praiseClips;
+    /// The praise tables the levels share: nine voices (modulus 9), and the fifteen of the
+    /// house and the truck (modulus 15; "super.mp3" twice and "fabuslous.mp3" again last).
+    static const std::vector<const char*>& ninePraiseClips() {
+        static const std::vector<const char*> clips = {
+            "awesome.mp3",  "fabuslous.mp3",  "fantastic.mp3",    "have_so_much_funn.mp3", "impressive.mp3",
+            "nicework.mp3", "perfect-04.mp3", "thank_kindly.mp3", "woderful.mp3"};
+        return clips;
+    }
+    static const std::vector<const char*>& fifteenPraiseClips() {
+        static const std::vector<const char*> clips = {
+            "awesome.mp3",    "fabuslous.mp3", "fantastic.mp3", "have_so_much_funn.mp3", "impressive.mp3",
+            "looks_great.mp3", "my_favorite-02.mp3", "nicework.mp3", "perfect-04.mp3", "super.mp3",
+            "super.mp3",      "thank_kindly.mp3", "woderful.mp3", "wow-01.mp3", "fabuslous.mp3"};
+        return clips;
+    }
     /// The random pick is random32() % praiseModulus.
     int praiseModulus = 0;
 

@@ -6,6 +6,7 @@
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "engine/base/FinishCreate.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/FadeTo.h"
 #include "engine/actions/MoveTo.h"
@@ -68,16 +69,7 @@ void click() { engine::AudioEngine::getInstance()->playEffect(kClick, false, 1.0
 
 // --- factory and set-up ------------------------------------------------------------------------
 
-RingAlert* RingAlert::create() {
-    auto* alert = new (std::nothrow) RingAlert();
-    if (!alert) return nullptr;
-    if (!alert->init()) {
-        delete alert;
-        return nullptr;
-    }
-    alert->autorelease();
-    return alert;
-}
+RingAlert* RingAlert::create() { return engine::finishCreate(new (std::nothrow) RingAlert()); }
 
 RingAlert::~RingAlert() { PromotionDownload::cancelFor(this); }
 

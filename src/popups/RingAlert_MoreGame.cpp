@@ -6,6 +6,7 @@
 #include "app/AdmobHelper.h"
 #include "app/AppSettings.h"
 #include "app/Globals.h"
+#include "engine/base/FinishCreate.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateBy.h"
@@ -67,16 +68,7 @@ void click() { engine::AudioEngine::getInstance()->playEffect(kClick, false, 1.0
 
 // --- factory and set-up ------------------------------------------------------------------------
 
-RingAlert_MoreGame* RingAlert_MoreGame::create() {
-    auto* alert = new (std::nothrow) RingAlert_MoreGame();
-    if (!alert) return nullptr;
-    if (!alert->init()) {
-        delete alert;
-        return nullptr;
-    }
-    alert->autorelease();
-    return alert;
-}
+RingAlert_MoreGame* RingAlert_MoreGame::create() { return engine::finishCreate(new (std::nothrow) RingAlert_MoreGame()); }
 
 RingAlert_MoreGame::~RingAlert_MoreGame() { PromotionDownload::cancelFor(this); }
 

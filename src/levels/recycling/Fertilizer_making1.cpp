@@ -112,8 +112,7 @@ LevelSkeletonParams Fertilizer_making1::skeletonParams() {
     p.levelCompleteWait = 0;
     p.nextSceneWait = 0;
     p.nextScene = makeField;
-    p.praiseClips = {"awesome.mp3",    "fabuslous.mp3", "fantastic.mp3",    "have_so_much_funn.mp3", "impressive.mp3",
-                     "nicework.mp3",   "perfect-04.mp3", "thank_kindly.mp3", "woderful.mp3"};
+    p.praiseClips = LevelSkeletonParams::ninePraiseClips();
     p.praiseModulus = 9;
     p.soundStop99 = true;
     p.particles = {{kStarsParticle, "cloth_stars.plist", 0, "particle.mp3", false, false},

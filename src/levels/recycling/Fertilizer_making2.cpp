@@ -127,8 +127,7 @@ LevelSkeletonParams Fertilizer_making2::skeletonParams() {
     p.storyIntroWait = 0;
     p.levelCompleteWait = 3;
     p.nextSceneWait = 0;
-    p.praiseClips = {"awesome.mp3",    "fabuslous.mp3", "fantastic.mp3",    "have_so_much_funn.mp3", "impressive.mp3",
-                     "nicework.mp3",   "perfect-04.mp3", "thank_kindly.mp3", "woderful.mp3"};
+    p.praiseClips = LevelSkeletonParams::ninePraiseClips();
     p.praiseModulus = 9;
     p.effects = {{kPourSound, "put_sugar.mp3", true, 0},
                  {kRakeSound, "scrubber.mp3", false, 0},

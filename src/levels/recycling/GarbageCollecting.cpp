@@ -133,10 +133,7 @@ LevelSkeletonParams GarbageCollecting::skeletonParams() {
     p.storyIntroWait = 0;
     p.levelCompleteWait = 2;
     p.nextSceneWait = 0;
-    p.praiseClips = {"awesome.mp3",    "fabuslous.mp3",    "fantastic.mp3",      "have_so_much_funn.mp3",
-                     "impressive.mp3", "looks_great.mp3",  "my_favorite-02.mp3", "nicework.mp3",
-                     "perfect-04.mp3", "super.mp3",        "super.mp3",          "thank_kindly.mp3",
-                     "woderful.mp3",   "wow-01.mp3",       "fabuslous.mp3"};
+    p.praiseClips = LevelSkeletonParams::fifteenPraiseClips();
     p.praiseModulus = 15;
     p.effects = {{kTruckSound, "truck.mp3", true, 0}, {kPieceSound, "whoo_came.mp3", false, 0}};
     p.soundStop99 = true;

@@ -161,8 +161,7 @@ LevelSkeletonParams GarbageShorting::skeletonParams() {
     p.storyIntroWait = 2;
     p.levelCompleteWait = 3;
     p.nextSceneWait = 0;
-    p.praiseClips = {"awesome.mp3",    "fabuslous.mp3", "fantastic.mp3",    "have_so_much_funn.mp3", "impressive.mp3",
-                     "nicework.mp3",   "perfect-04.mp3", "thank_kindly.mp3", "woderful.mp3"};
+    p.praiseClips = LevelSkeletonParams::ninePraiseClips();
     p.praiseModulus = 9;
     p.effects = {{1, "throw.mp3", false, 0}, {2, "itemThrow.mp3", false, 0}};
     p.soundStop99 = true;

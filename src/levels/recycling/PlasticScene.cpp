@@ -34,9 +34,7 @@ LevelSkeletonParams PlasticScene::plasticParams(engine::Scene* (*next)()) {
     p.levelCompleteWait = 0;
     p.nextSceneWait = 1;
     p.nextScene = next;
-    p.praiseClips = {"awesome.mp3",    "fabuslous.mp3", "fantastic.mp3",    "have_so_much_funn.mp3",
-                     "impressive.mp3", "nicework.mp3",  "perfect-04.mp3",   "thank_kindly.mp3",
-                     "woderful.mp3"};
+    p.praiseClips = LevelSkeletonParams::ninePraiseClips();
     p.praiseModulus = 9;
     p.effects = {{1, "whoo_came.mp3", false, 0}};
     p.soundStop99 = true;
