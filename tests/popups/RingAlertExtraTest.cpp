@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ParticleSystemQuad.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/MenuItemImage.h"
 #include "engine/ui/ProgressTimer.h"
@@ -248,8 +249,11 @@ TEST_F(RingAlertExtraTest, VideoOfferMenuPopsAboutTheScreenCentre) {
 }
 
 TEST_F(RingAlertExtraTest, LoadingPiecesDrawOverTheSceneWithTheirBarAndStars) {
-    std::vector<std::string> lines;
-    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    // A particle file whose texture carries the file's own name, so the system tells which file it came from.
+    writeAsset("giftShopSuccessStars-1.plist",
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "<key>maxParticles</key><real>4</real>\n"
+               "<key>textureFileName</key><string>giftShopSuccessStars-1.plist</string>\n</dict>\n</plist>\n");
     writeImage("loading_title.png", 200, 100);
     loadingScreenTag = 0;
     RingAlertExtra* alert = open(ExtraLoadingScreen);
@@ -265,9 +269,9 @@ TEST_F(RingAlertExtraTest, LoadingPiecesDrawOverTheSceneWithTheirBarAndStars) {
     ASSERT_NE(stars, nullptr);
     EXPECT_EQ(stars->getPosition(), engine::Vec2(100, 10050));
     EXPECT_FLOAT_EQ(stars->getScaleX(), 1.5f);
-    bool starsFile = false;
-    for (const std::string& line : lines) starsFile |= line.find("giftShopSuccessStars-1.plist") != std::string::npos;
-    EXPECT_TRUE(starsFile) << "the stars come from their own particle file";
+    EXPECT_EQ(static_cast<const engine::ParticleSystemQuad*>(stars)->getConfig().textureFileName,
+              "giftShopSuccessStars-1.plist")
+        << "the stars come from their own particle file";
 
     const engine::ProgressTimer* bar = alert->getProgressBar();
     ASSERT_NE(bar, nullptr);
